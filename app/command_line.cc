@@ -1,0 +1,46 @@
+#include "app/command_line.h"
+
+#include "app/console.h"
+#include "app/termination.h"
+#include "areadb/area_file.h"
+
+namespace cdonline {
+
+std::int16_t CdNumber = 0;
+
+namespace {
+
+constexpr ErrorLocation kCdNumberOverflow = MakeLocation(kDriverUnit, 1);
+
+std::string g_commandLine;
+
+void MessageBlock(std::string_view text) {
+  for (int i = 0; i < 4; ++i) EndLine();
+  PrintText(text);
+  for (int i = 0; i < 3; ++i) EndLine();
+}
+
+}  // namespace
+
+void SetProcessCommandLine(std::string text) { g_commandLine = std::move(text); }
+
+void ParseCommandLine() {
+  std::string_view text = g_commandLine;
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  if (text.empty()) {
+    MessageBlock("Missing command line arguments!");
+    EndRun();
+  }
+  size_t blank = text.find(' ');
+  DrivePrefix = std::string(text.substr(0, blank));
+  std::string_view numberText = blank == std::string_view::npos ? "" : text.substr(blank);
+  std::optional<std::int16_t> number = RoundToInt16(TextToNumber(numberText));
+  if (!number) RaiseFailure(6, kCdNumberOverflow);
+  if (*number < 1 || *number > 9999) {
+    MessageBlock("Invalid Offline CD number!");
+    EndRun();
+  }
+  CdNumber = *number;
+}
+
+}  // namespace cdonline

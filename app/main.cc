@@ -1,0 +1,86 @@
+// cdonline DRIVEPREFIX CDNUMBER: puts one offline CD-ROM disc online in FAREA.DAT.
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/put_online.h"
+#include "app/termination.h"
+#include "areadb/area_file.h"
+#include "areadb/backup.h"
+#include "platform/host_dos_fs.h"
+#include "platform/plain_console.h"
+#include "platform/process.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: cdonline DRIVEPREFIX CDNUMBER\n"
+    "Puts offline CD-ROM disc CDNUMBER (1..9999) online in DRIVEPREFIX\\MWORK\\FAREA.DAT,\n"
+    "after copying the file to FAREA.006 with the command interpreter named by COMSPEC.\n"
+    "A drive letter X: stands for the directory in the environment variable DOS_DRIVE_X.\n"
+    "Exit status: 0 when the run ends normally, the error number after an error report.\n"
+    "See cdonline(1).\n";
+
+bool WantsTerminal() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) != 0 && term != nullptr && term[0] != '\0' &&
+         std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace cdonline;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("cdonline %s\n", CDONLINE_VERSION);
+    return 0;
+  }
+  // Break keys do not stop the run, and a closed output pipe must not kill it mid-update.
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  SetProcessCommandLine(commandLine);
+
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Keyboard> keyboard;
+  if (WantsTerminal()) {
+    const char* noColour = std::getenv("NO_COLOR");
+    display = TerminalDisplay::Open(STDOUT_FILENO, {noColour == nullptr || noColour[0] == '\0'});
+  }
+  if (display && isatty(STDIN_FILENO) != 0)
+    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  if (!display) display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+  if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
+
+  HostDosFileSystem fileSystem;
+  HostProgramRunner runner(*display);
+  StartConsole(*display, *keyboard);
+  UseFileSystem(fileSystem);
+  UseProgramRunner(runner);
+  try {
+    PutCdOnline();
+  } catch (const RunEnded& end) {
+    return FinishRun(end);
+  } catch (const std::bad_alloc&) {
+    return FinishRun(RunEnded{7, 0});
+  }
+}

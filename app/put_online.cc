@@ -1,0 +1,138 @@
+#include "app/put_online.h"
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/termination.h"
+#include "areadb/area_accessors.h"
+#include "areadb/area_file.h"
+#include "areadb/backup.h"
+
+namespace cdonline {
+
+std::int16_t AreaCount = 0;
+
+namespace {
+
+constexpr ErrorLocation kAreaCountOverflow = MakeLocation(kDriverUnit, 2);
+constexpr ErrorLocation kOnlineCheckCounter = MakeLocation(kDriverUnit, 3);
+constexpr ErrorLocation kExistenceCheckCounter = MakeLocation(kDriverUnit, 4);
+constexpr ErrorLocation kUpdateCounter = MakeLocation(kDriverUnit, 5);
+constexpr int kOverflow = 6;
+constexpr std::int16_t kLastRecordNumber = 32767;
+
+void EndLines(int count) {
+  for (int i = 0; i < count; ++i) EndLine();
+}
+
+// Runs `body` for record numbers 1..AreaCount. The 16-bit record counter cannot step past
+// 32767, so a pass that handles record 32767 fails after it.
+template <typename Body>
+void ForEachRecord(ErrorLocation counterOverflow, Body body) {
+  if (AreaCount < 1) return;
+  for (std::int16_t n = 1;; ++n) {
+    body(n);
+    if (n == kLastRecordNumber) RaiseFailure(kOverflow, counterOverflow);
+    if (n == AreaCount) return;
+  }
+}
+
+bool AnyCdRomAreaOnline() {
+  EndLines(4);
+  PrintText("Checking FAREA.DAT to see if there is already an online CD...");
+  EndLines(2);
+  PrintText("Please wait...");
+  EndLine();
+  OpenAndReadArea(1);
+  std::int32_t count = CountAreas();
+  if (count > kLastRecordNumber) RaiseFailure(kOverflow, kAreaCountOverflow);
+  AreaCount = static_cast<std::int16_t>(count);
+  CloseAreaFile();
+  OpenAreaFile();
+  bool found = false;
+  ForEachRecord(kOnlineCheckCounter, [&found](std::int16_t n) {
+    ReadArea(n);
+    if (GetCdRomFlag() == 1 && GetOfflineFlag() == 0) found = true;
+  });
+  CloseAreaFile();
+  return found;
+}
+
+bool OperatorConfirms() {
+  FlushKeyboard();  // keys typed before the question cannot answer it
+  EndLines(2);
+  PrintText("There is already an online CD-ROM disc...");
+  EndLines(2);
+  PrintText("Continue to put Offline CD #");
+  PrintNumber(CdNumber);
+  PrintText("online, anyway?");
+  EndLine();
+  WaitForKey();
+  return UpperCase(ReadKey()) == "Y";
+}
+
+bool DiscExists() {
+  ClearScreen();
+  EndLines(4);
+  PrintText("Checking to see if Offline CD #");
+  PrintNumber(CdNumber);
+  PrintText("exists in the files database...");
+  EndLines(2);
+  PrintText("Please wait...");
+  EndLine();
+  bool found = false;
+  OpenAreaFile();
+  ForEachRecord(kExistenceCheckCounter, [&found](std::int16_t n) {
+    ReadArea(n);
+    if (GetOfflineCdNumber() == CdNumber) found = true;
+  });
+  CloseAreaFile();
+  return found;
+}
+
+void BackUpDatabase() {
+  EndLines(2);
+  PrintText("Backing up FAREA.DAT to FAREA.006...");
+  EndLines(2);
+  PrintText("Please wait...");
+  EndLine();
+  BackupAreaFile();
+  ClearScreen();
+}
+
+void PutAreasOnline() {
+  OpenAreaFile();
+  ForEachRecord(kUpdateCounter, [](std::int16_t n) {
+    PrintText("Processing File Area #");
+    PrintNumber(n);
+    EndLine();
+    ReadArea(n);
+    if (GetOfflineCdNumber() == CdNumber) {
+      SetOfflineFlag(0);
+      SetOfflineCdNumber(0);
+      WriteArea(n);
+    }
+  });
+  CloseAreaFile();
+}
+
+}  // namespace
+
+void PutCdOnline() {
+  ClearScreen();
+  ParseCommandLine();
+  if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun();
+  if (!DiscExists()) {
+    ClearScreen();
+    EndLines(4);
+    PrintText("Offline CD #");
+    PrintNumber(CdNumber);
+    PrintText("doesn't exist! Aborting!");
+    EndLines(3);
+    EndRun();
+  }
+  BackUpDatabase();
+  PutAreasOnline();
+  EndRun();
+}
+
+}  // namespace cdonline

@@ -1,0 +1,20 @@
+// Every way a run stops: the normal end and the failure report.
+#pragma once
+
+#include "platform/run_end.h"
+
+namespace cdonline {
+
+// Ends the run normally. Never returns.
+[[noreturn]] void EndRun();
+
+// Shows the failure report on the console: a line end, "Error" with the number and, when the
+// location is known (not 0), " at pgm-ctr:" with the location. Nothing follows it.
+void ReportFailure(int errorNumber, ErrorLocation location);
+
+// What main does with the end of a run: shows the report of a failure, closes every file the
+// run still has open, restores the cursor shape and leaves the screen as it stands. Returns
+// the exit status: 0 after a normal end, the ErrorNumber after a failure.
+int FinishRun(const RunEnded& end);
+
+}  // namespace cdonline

@@ -1,0 +1,180 @@
+#include "areadb/area_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "areadb/area_record.h"
+#include "areadb/error_tables.h"
+
+namespace cdonline {
+
+std::string DrivePrefix;
+std::int16_t AreaFileNumber = 0;
+
+namespace {
+
+// Call sites of the database unit, as failure locations.
+constexpr ErrorLocation kOpenBadName = MakeLocation(kDatabaseUnit, 1);
+constexpr ErrorLocation kOpenFailed = MakeLocation(kDatabaseUnit, 2);
+constexpr ErrorLocation kCreateFailed = MakeLocation(kDatabaseUnit, 3);
+constexpr ErrorLocation kReadNotOpen = MakeLocation(kDatabaseUnit, 4);
+constexpr ErrorLocation kReadDevice = MakeLocation(kDatabaseUnit, 5);
+constexpr ErrorLocation kReadWriteOnly = MakeLocation(kDatabaseUnit, 6);
+constexpr ErrorLocation kReadFailed = MakeLocation(kDatabaseUnit, 7);
+constexpr ErrorLocation kWriteNotOpen = MakeLocation(kDatabaseUnit, 8);
+constexpr ErrorLocation kWriteDevice = MakeLocation(kDatabaseUnit, 9);
+constexpr ErrorLocation kWriteReadOnly = MakeLocation(kDatabaseUnit, 10);
+constexpr ErrorLocation kWriteFailed = MakeLocation(kDatabaseUnit, 11);
+constexpr ErrorLocation kWriteShort = MakeLocation(kDatabaseUnit, 12);
+constexpr ErrorLocation kCountNotOpen = MakeLocation(kDatabaseUnit, 13);
+constexpr ErrorLocation kCountFailed = MakeLocation(kDatabaseUnit, 14);
+
+constexpr int kNotOpen = 52;
+constexpr int kDeviceName = 54;
+constexpr int kDiskFull = 61;
+constexpr int kBadFileName = 64;
+constexpr int kAccessDenied = 75;
+
+struct OpenFile {
+  FileHandle handle;
+  FileAccess access;
+  bool device;
+};
+
+DosFileSystem* g_fileSystem = nullptr;
+std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
+
+std::int16_t TakeFreeFileNumber() {
+  auto free = std::find(g_openFiles.begin(), g_openFiles.end(), std::nullopt);
+  if (free == g_openFiles.end()) free = g_openFiles.insert(free, std::nullopt);
+  return static_cast<std::int16_t>(free - g_openFiles.begin() + 1);
+}
+
+OpenFile* FileNamed(std::int16_t number) {
+  if (number < 1 || static_cast<size_t>(number) > g_openFiles.size()) return nullptr;
+  auto& slot = g_openFiles[static_cast<size_t>(number - 1)];
+  return slot ? &*slot : nullptr;
+}
+
+void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
+  if (!status.Ok()) RaiseDosFailure(status, location);
+}
+
+std::int64_t RecordOffset(std::int16_t recordNumber) {
+  return (static_cast<std::int32_t>(recordNumber) - 1) *
+         static_cast<std::int64_t>(kAreaRecordLength);
+}
+
+}  // namespace
+
+void UseFileSystem(DosFileSystem& fileSystem) { g_fileSystem = &fileSystem; }
+
+std::string AreaFilePath() {
+  std::string path = DrivePrefix + "\\MWORK\\FAREA.DAT";
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return path;
+}
+
+void OpenAreaFile() {
+  AreaFileNumber = TakeFreeFileNumber();
+  std::string path = AreaFilePath();
+  if (path.find_first_of("*?") != std::string::npos) RaiseFailure(kBadFileName, kOpenBadName);
+  OpenResult opened = g_fileSystem->Open(path, FileAccess::kReadWrite);
+  FileAccess access = FileAccess::kReadWrite;
+  if (opened.status.deviceFault < 0 && opened.status.dosCode == 2) {
+    FailUnlessOk(g_fileSystem->Create(path), kCreateFailed);
+    opened = g_fileSystem->Open(path, access);
+  }
+  for (FileAccess fallback : {FileAccess::kWriteOnly, FileAccess::kReadOnly}) {
+    if (opened.status.Ok() || opened.status.deviceFault >= 0) break;
+    access = fallback;
+    opened = g_fileSystem->Open(path, access);
+  }
+  FailUnlessOk(opened.status, kOpenFailed);
+  g_openFiles[static_cast<size_t>(AreaFileNumber - 1)] =
+      OpenFile{opened.handle, access, opened.characterDevice};
+}
+
+void CloseAreaFile() {
+  OpenFile* file = FileNamed(AreaFileNumber);
+  if (file == nullptr) return;
+  g_fileSystem->Close(file->handle);  // a failing close changes nothing for the run
+  g_openFiles[static_cast<size_t>(AreaFileNumber - 1)].reset();
+}
+
+void ReadArea(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenFile* file = FileNamed(AreaFileNumber);
+  if (file == nullptr) RaiseFailure(kNotOpen, kReadNotOpen);
+  if (file->device) RaiseFailure(kDeviceName, kReadDevice);
+  if (file->access == FileAccess::kWriteOnly) RaiseFailure(kAccessDenied, kReadWriteOnly);
+  TransferResult read = g_fileSystem->ReadAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
+  FailUnlessOk(read.status, kReadFailed);
+  std::fill(AreaBuffer.begin() + static_cast<ptrdiff_t>(read.count), AreaBuffer.end(), 0);
+}
+
+void WriteArea(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenFile* file = FileNamed(AreaFileNumber);
+  if (file == nullptr) RaiseFailure(kNotOpen, kWriteNotOpen);
+  if (file->device) RaiseFailure(kDeviceName, kWriteDevice);
+  if (file->access == FileAccess::kReadOnly) RaiseFailure(kAccessDenied, kWriteReadOnly);
+  TransferResult written =
+      g_fileSystem->WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
+  FailUnlessOk(written.status, kWriteFailed);
+  if (written.count < kAreaRecordLength) RaiseFailure(kDiskFull, kWriteShort);
+}
+
+std::int32_t CountAreas() {
+  OpenFile* file = FileNamed(AreaFileNumber);
+  if (file == nullptr) RaiseFailure(kNotOpen, kCountNotOpen);
+  LengthResult length = g_fileSystem->Length(file->handle);
+  FailUnlessOk(length.status, kCountFailed);
+  std::int64_t records = length.length / static_cast<std::int64_t>(kAreaRecordLength);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX));
+}
+
+void OpenAndReadArea(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenAreaFile();
+  ReadArea(recordNumber);
+}
+
+void WriteAreaAndClose(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  WriteArea(recordNumber);
+  CloseAreaFile();
+}
+
+void ReadAreaOnce(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenAreaFile();
+  ReadArea(recordNumber);
+  CloseAreaFile();
+}
+
+void WriteAreaOnce(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenAreaFile();
+  WriteArea(recordNumber);
+  CloseAreaFile();
+}
+
+void CloseEveryAreaFile() {
+  for (auto& slot : g_openFiles) {
+    if (slot && g_fileSystem != nullptr) g_fileSystem->Close(slot->handle);
+    slot.reset();
+  }
+}
+
+void ResetAreaFiles() {
+  CloseEveryAreaFile();
+  g_openFiles.clear();
+  AreaFileNumber = 0;
+  DrivePrefix.clear();
+}
+
+}  // namespace cdonline

@@ -1,0 +1,61 @@
+// FAREA.DAT, moved record by record between the file and AreaBuffer. Record n occupies bytes
+// (n - 1) * 4096 .. n * 4096 - 1. No operation returns a failure: each ends the run with its
+// ErrorNumber (error_tables) at a location of the database unit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_fs.h"
+
+namespace cdonline {
+
+// The text in front of the first blank of the command line; put in front of every path.
+extern std::string DrivePrefix;
+
+// The file number under which FAREA.DAT was last opened. Every opening takes the lowest
+// number from 1 that no open file uses; closing leaves this value as it is.
+extern std::int16_t AreaFileNumber;
+
+// The file system the operations work on; it must outlive the run.
+void UseFileSystem(DosFileSystem& fileSystem);
+
+// DrivePrefix + "\MWORK\FAREA.DAT", letters a..z in upper case.
+std::string AreaFilePath();
+
+// Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,
+// sharing with other programs, never locked. A missing file in an existing directory is
+// created empty first. Fails with 64 for * or ? in the path, else with the number of the last
+// attempt's failure (76 for a missing \MWORK, 75 for access denied, ...).
+void OpenAreaFile();
+
+// Closes the file that AreaFileNumber names, if it is open. A failing close is ignored.
+void CloseAreaFile();
+
+// For n >= 1, reads record n into AreaBuffer in one transfer; what the file does not supply
+// reads as zero bytes. 52 when the file is not open, 54 for a device, 75 when write-only.
+void ReadArea(std::int16_t recordNumber);
+
+// For n >= 1, writes all of AreaBuffer as record n in one transfer, lengthening the file if
+// needed. 52 when not open, 54 for a device, 75 when read-only, 61 when the disk is full.
+void WriteArea(std::int16_t recordNumber);
+
+// The number of whole records (the length divided by 4096). 52 when not open.
+std::int32_t CountAreas();
+
+// OpenAreaFile, then ReadArea(n); nothing at all for n < 1.
+void OpenAndReadArea(std::int16_t recordNumber);
+// WriteArea(n), then CloseAreaFile; nothing at all for n < 1.
+void WriteAreaAndClose(std::int16_t recordNumber);
+// OpenAreaFile, ReadArea(n), CloseAreaFile; nothing at all for n < 1.
+void ReadAreaOnce(std::int16_t recordNumber);
+// OpenAreaFile, WriteArea(n), CloseAreaFile; nothing at all for n < 1.
+void WriteAreaOnce(std::int16_t recordNumber);
+
+// Closes every file the run has open (at the end of a run). Also forgets the file numbers.
+void CloseEveryAreaFile();
+
+// Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.
+void ResetAreaFiles();
+
+}  // namespace cdonline

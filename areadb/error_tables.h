@@ -1,0 +1,18 @@
+// The failure numbers of file and command-interpreter failures.
+#pragma once
+
+#include "platform/dos_fs.h"
+#include "platform/run_end.h"
+
+namespace cdonline {
+
+// The ErrorNumber for a DOS error code.
+int SystemErrorTable(int dosCode);
+
+// The ErrorNumber for a DOS device-fault code.
+int DeviceFaultTable(int faultCode);
+
+// Ends the run for a failed call: a recorded device fault takes precedence over the code.
+[[noreturn]] void RaiseDosFailure(const DosStatus& status, ErrorLocation location);
+
+}  // namespace cdonline

@@ -1,0 +1,44 @@
+// The character-cell screen. Rows and columns count from 1. Implementations: the terminal
+// window (terminal_display), a transcript on standard output (plain_display), and cells in
+// memory for tests (memory_display).
+#pragma once
+
+#include <cstdint>
+
+namespace cdonline {
+
+struct ScreenSize {
+  int width = 80;
+  int height = 25;
+};
+
+// The PC text attribute: foreground in the low nibble, background in the high one.
+inline constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The size at start; it does not change during the run.
+  virtual ScreenSize Size() const = 0;
+  // Shows the code page 437 glyph of `glyph` with `attribute` in one cell.
+  virtual void PutCell(int row, int col, std::uint8_t glyph, std::uint8_t attribute) = 0;
+  // Places the visible cursor.
+  virtual void SetCursor(int row, int col) = 0;
+  // Moves rows 2..height up one row; the bottom row becomes blanks in `attribute`.
+  virtual void ScrollUp(std::uint8_t attribute) = 0;
+  // Every cell becomes a blank in `attribute`; the cursor goes to row 1, column 1.
+  virtual void Clear(std::uint8_t attribute) = 0;
+  // Sends whatever is buffered; called before waiting for a key.
+  virtual void Flush() = 0;
+  // Puts back the cursor shape the screen had at start.
+  virtual void RestoreCursorShape() = 0;
+  // Hands the screen to another program (cursor visible at the output position, normal
+  // terminal mode), and takes it back afterwards. What that program shows is not known.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // The run is over: send everything and leave the screen as it stands.
+  virtual void Finish() = 0;
+};
+
+}  // namespace cdonline

@@ -1,0 +1,61 @@
+// A DOS-style file system: drive-prefixed paths whose letter case does not matter, and every
+// failure as the DOS code that names it. Implementations: the Linux file system
+// (host_dos_fs) and files in memory with faults on demand, for tests (memory_dos_fs).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace cdonline {
+
+enum class FileAccess { kReadWrite, kWriteOnly, kReadOnly };
+
+// The outcome of one call. A device fault (the critical-error code DOS would report: 2 drive
+// not ready, 10 write fault, 11 read fault, ...) is recorded whether or not the call itself
+// succeeded; it is cleared at the start of every call.
+struct DosStatus {
+  int dosCode = 0;       // 0 for success, else the DOS error code
+  int deviceFault = -1;  // -1 when no fault was recorded
+  bool Ok() const { return dosCode == 0 && deviceFault < 0; }
+};
+
+using FileHandle = int;
+
+struct OpenResult {
+  DosStatus status;
+  FileHandle handle = -1;
+  bool characterDevice = false;  // the name opened as a device (or pipe), not a disk file
+};
+
+struct TransferResult {
+  DosStatus status;
+  size_t count = 0;  // bytes moved; fewer than asked at the end of the file or on a full disk
+};
+
+struct LengthResult {
+  DosStatus status;
+  std::int64_t length = 0;
+};
+
+class DosFileSystem {
+ public:
+  virtual ~DosFileSystem() = default;
+  // Opens an existing file. Code 2 when the file does not exist, 3 when a directory of the
+  // path does not, 5 when access is denied (a directory, a read-only file), 64 for a bad name.
+  virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
+  // Creates an empty file with its name in upper case, and closes it again.
+  virtual DosStatus Create(std::string_view dosPath) = 0;
+  virtual DosStatus Close(FileHandle handle) = 0;
+  // One positioned transfer: no separate seek, no buffering.
+  virtual TransferResult ReadAt(FileHandle handle, std::int64_t offset,
+                                std::span<std::uint8_t> bytes) = 0;
+  virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
+                                 std::span<const std::uint8_t> bytes) = 0;
+  virtual LengthResult Length(FileHandle handle) = 0;
+};
+
+// True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.
+bool HasBadNameCharacter(std::string_view dosPath);
+
+}  // namespace cdonline

@@ -1,0 +1,156 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "platform/dos_fs.h"
+
+namespace cdonline {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  std::string joined = directory;
+  if (joined.empty() || joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+// The name under `directory` that `component` stands for, or a DOS code.
+struct Lookup {
+  int dosCode = 0;
+  std::string name;
+};
+
+Lookup FindEntry(const std::string& directory, std::string_view component) {
+  std::string exact = Join(directory, component);
+  struct stat info {};
+  if (lstat(exact.c_str(), &info) == 0) return {0, std::string(component)};
+  if (errno != ENOENT) return {DosCodeFromErrno(errno), {}};
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return {errno == ENOENT ? 3 : DosCodeFromErrno(errno), {}};
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (SameIgnoringAsciiCase(name, component) && (!best || name < *best)) best = name;
+  }
+  closedir(listing);
+  if (!best) return {2, {}};
+  return {0, *best};
+}
+
+}  // namespace
+
+bool HasBadNameCharacter(std::string_view dosPath) {
+  for (char c : dosPath) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+      return true;
+    }
+  }
+  return false;
+}
+
+ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment) {
+  if (HasBadNameCharacter(dosPath)) return {64, {}};
+  std::string current;
+  std::string_view rest = dosPath;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    std::string variable = std::string("DOS_DRIVE_") + AsciiUpper(rest[0]);
+    const char* root = environment(variable.c_str());
+    if (root == nullptr || root[0] == '\0') return {15, {}};
+    current = root;
+    rest.remove_prefix(2);
+  } else {
+    current = !rest.empty() && IsSeparator(rest[0]) ? "/" : ".";
+  }
+  std::vector<std::string_view> parts = Components(rest);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    if (parts[i] == "." || parts[i] == "..") {
+      current = Join(current, parts[i]);
+      continue;
+    }
+    Lookup found = FindEntry(current, parts[i]);
+    if (found.dosCode == 2 && last) {
+      std::string upper(parts[i]);
+      for (char& c : upper) c = AsciiUpper(c);
+      return {2, Join(current, upper)};
+    }
+    if (found.dosCode == 2) return {3, {}};
+    if (found.dosCode != 0) return {found.dosCode, {}};
+    current = Join(current, found.name);
+  }
+  return {0, current};
+}
+
+int DosCodeFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case ENOMEM:
+      return 8;
+    case EBUSY:
+    case ETXTBSY:
+      return 32;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 31;
+  }
+}
+
+int DeviceFaultFromErrno(int error, bool writing) {
+  switch (error) {
+    case ENOMEDIUM:
+    case ENXIO:
+      return 2;
+    case EIO:
+      return writing ? 10 : 11;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace cdonline

@@ -1,0 +1,30 @@
+// The DOS file system on the Linux file system, paths resolved by dos_path.
+#pragma once
+
+#include "platform/dos_fs.h"
+#include "platform/dos_path.h"
+
+namespace cdonline {
+
+class HostDosFileSystem : public DosFileSystem {
+ public:
+  // Drive letters are looked up through `environment` (getenv by default).
+  explicit HostDosFileSystem(EnvironmentLookup environment = nullptr);
+
+  OpenResult Open(std::string_view dosPath, FileAccess access) override;
+  DosStatus Create(std::string_view dosPath) override;
+  DosStatus Close(FileHandle handle) override;
+  TransferResult ReadAt(FileHandle handle, std::int64_t offset,
+                        std::span<std::uint8_t> bytes) override;
+  TransferResult WriteAt(FileHandle handle, std::int64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  LengthResult Length(FileHandle handle) override;
+
+ private:
+  EnvironmentLookup environment_;
+};
+
+// The status for a failed host call.
+DosStatus StatusFromErrno(int error, bool writing);
+
+}  // namespace cdonline

@@ -1,0 +1,134 @@
+#include "platform/memory_dos_fs.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace cdonline {
+
+std::string MemoryDosFileSystem::Key(std::string_view dosPath) {
+  std::string key(dosPath);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return key;
+}
+
+std::string MemoryDosFileSystem::Parent(const std::string& key) {
+  size_t cut = key.rfind('\\');
+  return cut == std::string::npos ? std::string() : key.substr(0, cut);
+}
+
+void MemoryDosFileSystem::AddDirectory(std::string_view dosPath) {
+  directories_.insert(Key(dosPath));
+}
+
+void MemoryDosFileSystem::AddFile(std::string_view dosPath, std::vector<std::uint8_t> bytes,
+                                  bool readOnly) {
+  files_[Key(dosPath)] = File{std::move(bytes), readOnly, false};
+}
+
+void MemoryDosFileSystem::AddCharacterDevice(std::string_view dosPath) {
+  files_[Key(dosPath)] = File{{}, false, true};
+}
+
+bool MemoryDosFileSystem::Exists(std::string_view dosPath) const {
+  return files_.count(Key(dosPath)) != 0;
+}
+
+const std::vector<std::uint8_t>& MemoryDosFileSystem::Bytes(std::string_view dosPath) const {
+  return files_.at(Key(dosPath)).bytes;
+}
+
+void MemoryDosFileSystem::Inject(FsCall call, int nth, FsInjection injection) {
+  injections_[{call, nth}] = injection;
+}
+
+int MemoryDosFileSystem::Calls(FsCall call) const {
+  auto found = calls_.find(call);
+  return found == calls_.end() ? 0 : found->second;
+}
+
+std::optional<FsInjection> MemoryDosFileSystem::Enter(FsCall call) {
+  int nth = ++calls_[call];
+  auto found = injections_.find({call, nth});
+  if (found == injections_.end()) return std::nullopt;
+  return found->second;
+}
+
+MemoryDosFileSystem::File* MemoryDosFileSystem::FileOf(FileHandle handle) {
+  auto found = open_.find(handle);
+  if (found == open_.end()) return nullptr;
+  return &files_.at(found->second);
+}
+
+OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
+  auto injection = Enter(FsCall::kOpen);
+  if (injection && !injection->failWith.Ok()) return {injection->failWith};
+  int fault = injection ? injection->deviceFault : -1;
+  if (HasBadNameCharacter(dosPath)) return {{64, fault}};
+  std::string key = Key(dosPath);
+  if (directories_.count(Parent(key)) == 0) return {{3, fault}};
+  auto found = files_.find(key);
+  if (found == files_.end()) return {{2, fault}};
+  if (found->second.readOnly && access != FileAccess::kReadOnly) return {{5, fault}};
+  FileHandle handle = nextHandle_++;
+  open_[handle] = key;
+  return {{0, fault}, handle, found->second.device};
+}
+
+DosStatus MemoryDosFileSystem::Create(std::string_view dosPath) {
+  auto injection = Enter(FsCall::kCreate);
+  if (injection && !injection->failWith.Ok()) return injection->failWith;
+  std::string key = Key(dosPath);
+  if (directories_.count(Parent(key)) == 0) return {3, -1};
+  files_.try_emplace(key);
+  return {0, injection ? injection->deviceFault : -1};
+}
+
+DosStatus MemoryDosFileSystem::Close(FileHandle handle) {
+  auto injection = Enter(FsCall::kClose);
+  if (open_.erase(handle) == 0) return {6, -1};
+  if (injection) return injection->failWith;
+  return {};
+}
+
+TransferResult MemoryDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
+                                           std::span<std::uint8_t> bytes) {
+  auto injection = Enter(FsCall::kReadAt);
+  if (injection && !injection->failWith.Ok()) return {injection->failWith};
+  File* file = FileOf(handle);
+  if (file == nullptr) return {{6, -1}};
+  size_t count = 0;
+  auto start = static_cast<size_t>(offset);
+  if (start < file->bytes.size()) {
+    count = std::min(bytes.size(), file->bytes.size() - start);
+    std::copy_n(file->bytes.begin() + static_cast<ptrdiff_t>(start), count, bytes.begin());
+  }
+  return {{0, injection ? injection->deviceFault : -1}, count};
+}
+
+TransferResult MemoryDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
+                                            std::span<const std::uint8_t> bytes) {
+  auto injection = Enter(FsCall::kWriteAt);
+  if (injection && !injection->failWith.Ok()) return {injection->failWith};
+  File* file = FileOf(handle);
+  if (file == nullptr) return {{6, -1}};
+  size_t count = injection && injection->shortWrite ? std::min(*injection->shortWrite, bytes.size())
+                                                    : bytes.size();
+  auto start = static_cast<size_t>(offset);
+  if (file->bytes.size() < start + count) file->bytes.resize(start + count);
+  std::copy_n(bytes.begin(), count, file->bytes.begin() + static_cast<ptrdiff_t>(start));
+  return {{0, injection ? injection->deviceFault : -1}, count};
+}
+
+LengthResult MemoryDosFileSystem::Length(FileHandle handle) {
+  auto injection = Enter(FsCall::kLength);
+  if (injection && !injection->failWith.Ok()) return {injection->failWith};
+  File* file = FileOf(handle);
+  if (file == nullptr) return {{6, -1}};
+  return {{0, injection ? injection->deviceFault : -1},
+          static_cast<std::int64_t>(file->bytes.size())};
+}
+
+}  // namespace cdonline

@@ -1,0 +1,68 @@
+// Files in memory with failures on demand, for tests. Paths are compared in upper case with
+// \ as the only separator, so C:\MWORK\FAREA.DAT and c:/mwork/farea.dat are one file.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_fs.h"
+
+namespace cdonline {
+
+enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength };
+
+// What happens to one call. `failWith` makes the call fail without doing anything;
+// `deviceFault` lets it do its work and records the fault; `shortWrite` writes only that
+// many bytes.
+struct FsInjection {
+  DosStatus failWith;
+  int deviceFault = -1;
+  std::optional<size_t> shortWrite;
+};
+
+class MemoryDosFileSystem : public DosFileSystem {
+ public:
+  void AddDirectory(std::string_view dosPath);
+  void AddFile(std::string_view dosPath, std::vector<std::uint8_t> bytes, bool readOnly = false);
+  void AddCharacterDevice(std::string_view dosPath);
+  bool Exists(std::string_view dosPath) const;
+  const std::vector<std::uint8_t>& Bytes(std::string_view dosPath) const;
+
+  // The `nth` call (from 1) of kind `call` meets `injection`.
+  void Inject(FsCall call, int nth, FsInjection injection);
+  int Calls(FsCall call) const;
+  int OpenHandles() const { return static_cast<int>(open_.size()); }
+
+  OpenResult Open(std::string_view dosPath, FileAccess access) override;
+  DosStatus Create(std::string_view dosPath) override;
+  DosStatus Close(FileHandle handle) override;
+  TransferResult ReadAt(FileHandle handle, std::int64_t offset,
+                        std::span<std::uint8_t> bytes) override;
+  TransferResult WriteAt(FileHandle handle, std::int64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  LengthResult Length(FileHandle handle) override;
+
+ private:
+  struct File {
+    std::vector<std::uint8_t> bytes;
+    bool readOnly = false;
+    bool device = false;
+  };
+  static std::string Key(std::string_view dosPath);
+  static std::string Parent(const std::string& key);
+  // Counts the call and gives its injection, if any.
+  std::optional<FsInjection> Enter(FsCall call);
+  File* FileOf(FileHandle handle);
+
+  std::map<std::string, File> files_;
+  std::set<std::string> directories_;
+  std::map<FileHandle, std::string> open_;
+  FileHandle nextHandle_ = 100;
+  std::map<FsCall, int> calls_;
+  std::map<std::pair<FsCall, int>, FsInjection> injections_;
+};
+
+}  // namespace cdonline

@@ -1,0 +1,76 @@
+#include "platform/plain_console.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/fd_io.h"
+
+namespace cdonline {
+namespace {
+constexpr size_t kFlushThreshold = 64 * 1024;
+}
+
+PlainDisplay::PlainDisplay(int fd, ScreenSize size)
+    : fd_(fd), size_(size), cells_(static_cast<size_t>(size.width * size.height), ' ') {}
+
+std::uint8_t& PlainDisplay::CellAt(int row, int col) {
+  return cells_[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
+}
+
+void PlainDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
+  CellAt(row, col) = glyph;
+}
+
+void PlainDisplay::WriteRow(int row) {
+  int last = size_.width;
+  while (last >= 1 && Cp437Glyph(CellAt(row, last)) == ' ') --last;
+  for (int col = 1; col <= last; ++col) AppendCp437AsUtf8(CellAt(row, col), pending_);
+  pending_.push_back('\n');
+  if (pending_.size() >= kFlushThreshold) Flush();
+}
+
+void PlainDisplay::WriteCursorRowIfNotBlank() {
+  for (int col = 1; col <= size_.width; ++col) {
+    if (Cp437Glyph(CellAt(cursorRow_, col)) != ' ') {
+      WriteRow(cursorRow_);
+      return;
+    }
+  }
+}
+
+void PlainDisplay::SetCursor(int row, int) {
+  if (row != cursorRow_) WriteRow(cursorRow_);
+  cursorRow_ = row;
+}
+
+void PlainDisplay::ScrollUp(std::uint8_t) {
+  WriteRow(cursorRow_);
+  auto width = static_cast<ptrdiff_t>(size_.width);
+  std::move(cells_.begin() + width, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - width, cells_.end(), ' ');
+}
+
+void PlainDisplay::Clear(std::uint8_t) {
+  WriteCursorRowIfNotBlank();
+  std::fill(cells_.begin(), cells_.end(), ' ');
+  cursorRow_ = 1;
+}
+
+void PlainDisplay::Flush() {
+  // A reader that went away (a closed pipe) must not stop the run: the output is dropped.
+  WriteAll(fd_, pending_);
+  pending_.clear();
+}
+
+void PlainDisplay::Finish() {
+  WriteCursorRowIfNotBlank();
+  Flush();
+}
+
+std::optional<Key> PlainKeyboard::WaitKey() {
+  unsigned char byte = 0;
+  if (ReadRetrying(fd_, &byte, 1) != 1) return std::nullopt;
+  return Key{byte, 0};
+}
+
+}  // namespace cdonline

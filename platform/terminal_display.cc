@@ -1,0 +1,169 @@
+#include "platform/terminal_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/fd_io.h"
+#include "platform/terminal_mode.h"
+#include "platform/terminfo.h"
+
+namespace cdonline {
+namespace {
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+constexpr int kUnknownGlyph = -1;
+
+std::string Capability(const char* name) {
+  const char* value = TerminfoString(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+ScreenSize WindowSize(int fd) {
+  winsize window{};
+  if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+    return {window.ws_col, window.ws_row};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(int fd, TerminalOptions options) {
+  if (isatty(fd) == 0 || !LoadTerminfo(fd)) return nullptr;
+  Capabilities caps;
+  caps.clear = Capability("clear");
+  caps.carriageReturn = Capability("cr");
+  caps.cursorDown = Capability("cud1");
+  caps.scrollForward = Capability("ind");
+  caps.cursorNormal = Capability("cnorm");
+  caps.attributesOff = Capability("sgr0");
+  caps.autoMarginsOff = Capability("rmam");
+  caps.autoMarginsOn = Capability("smam");
+  caps.autoMargins = TerminfoFlag("am");
+  caps.lateWrap = TerminfoFlag("xenl");
+  if (options.colour) {
+    caps.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
+  }
+  if (TerminfoString("cup") == nullptr || caps.clear.empty() || caps.scrollForward.empty()) {
+    return nullptr;
+  }
+  if (!EnterRawMode(fd, caps.attributesOff + caps.cursorNormal)) return nullptr;
+  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(fd, WindowSize(fd), caps, options));
+}
+
+TerminalDisplay::TerminalDisplay(int fd, ScreenSize size, Capabilities caps,
+                                 TerminalOptions options)
+    : fd_(fd),
+      size_(size),
+      caps_(std::move(caps)),
+      options_(options),
+      shown_(static_cast<size_t>(size.width * size.height), kUnknownGlyph),
+      lastFlush_(std::chrono::steady_clock::now()) {
+  out_ += caps_.attributesOff + caps_.colour;
+}
+
+TerminalDisplay::~TerminalDisplay() { Finish(); }
+
+int& TerminalDisplay::Shown(int row, int col) {
+  return shown_[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
+}
+
+void TerminalDisplay::ForgetScreen() {
+  std::fill(shown_.begin(), shown_.end(), kUnknownGlyph);
+  realRow_ = realCol_ = kUnknown;
+}
+
+// Moves the terminal's cursor with the fewest bytes: nothing, a carriage return, a
+// carriage return and a line feed, or full cursor addressing.
+void TerminalDisplay::MoveTo(int row, int col) {
+  if (row == realRow_ && col == realCol_) return;
+  if (col == 1 && row == realRow_ && !caps_.carriageReturn.empty()) {
+    out_ += caps_.carriageReturn;
+  } else if (col == 1 && realRow_ != kUnknown && row == realRow_ + 1 &&
+             !caps_.carriageReturn.empty() && !caps_.cursorDown.empty()) {
+    out_ += caps_.carriageReturn + caps_.cursorDown;
+  } else {
+    out_ += TerminfoParameterised("cup", row - 1, col - 1);
+  }
+  realRow_ = row;
+  realCol_ = col;
+}
+
+void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
+  int& shown = Shown(row, col);
+  if (shown == glyph) return;
+  bool bottomRight = row == size_.height && col == size_.width;
+  bool wouldScroll = bottomRight && caps_.autoMargins && !caps_.lateWrap;
+  if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
+  MoveTo(row, col);
+  if (wouldScroll) out_ += caps_.autoMarginsOff;
+  AppendCp437AsUtf8(glyph, out_);
+  if (wouldScroll) out_ += caps_.autoMarginsOn;
+  shown = glyph;
+  if (col < size_.width) {
+    ++realCol_;
+  } else {
+    realRow_ = realCol_ = kUnknown;  // terminals differ at the right margin
+  }
+}
+
+void TerminalDisplay::SetCursor(int row, int col) {
+  cursorRow_ = row;
+  cursorCol_ = col;
+  FlushIfDue();
+}
+
+void TerminalDisplay::ScrollUp(std::uint8_t) {
+  // A line feed on the bottom row scrolls the whole window, as the screen model does.
+  MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
+  out_ += caps_.scrollForward;
+  realCol_ = kUnknown;
+  auto width = static_cast<ptrdiff_t>(size_.width);
+  std::move(shown_.begin() + width, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - width, shown_.end(), ' ');
+}
+
+void TerminalDisplay::Clear(std::uint8_t) {
+  out_ += caps_.colour + caps_.clear;
+  std::fill(shown_.begin(), shown_.end(), ' ');
+  realRow_ = realCol_ = 1;
+  cursorRow_ = cursorCol_ = 1;
+}
+
+void TerminalDisplay::FlushIfDue() {
+  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) Flush();
+}
+
+void TerminalDisplay::Flush() {
+  MoveTo(cursorRow_, cursorCol_);
+  // A terminal that went away must not stop the run: the output is dropped.
+  WriteAll(fd_, out_);
+  out_.clear();
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void TerminalDisplay::RestoreCursorShape() { out_ += caps_.cursorNormal; }
+
+void TerminalDisplay::Suspend() {
+  out_ += caps_.cursorNormal;
+  Flush();
+  LeaveRawMode();
+}
+
+void TerminalDisplay::Resume() {
+  ReenterRawMode();
+  ForgetScreen();
+  out_ += caps_.attributesOff + caps_.colour;
+}
+
+void TerminalDisplay::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  out_ += caps_.attributesOff + caps_.cursorNormal;
+  Flush();
+  LeaveRawMode();
+}
+
+}  // namespace cdonline

@@ -1,0 +1,62 @@
+// The terminal window as the screen: cells written with cursor addressing on the main
+// screen (never the alternate one), so what the run showed stays after it ends.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace cdonline {
+
+struct TerminalOptions {
+  bool colour = true;  // light grey on black; off when NO_COLOR is set
+};
+
+class TerminalDisplay : public Display {
+ public:
+  // A display on the terminal at `fd`, with its terminfo entry loaded and raw mode entered.
+  // Null when `fd` is no usable terminal.
+  static std::unique_ptr<TerminalDisplay> Open(int fd, TerminalOptions options);
+  ~TerminalDisplay() override;
+
+  ScreenSize Size() const override { return size_; }
+  void PutCell(int row, int col, std::uint8_t glyph, std::uint8_t attribute) override;
+  void SetCursor(int row, int col) override;
+  void ScrollUp(std::uint8_t attribute) override;
+  void Clear(std::uint8_t attribute) override;
+  void Flush() override;
+  void RestoreCursorShape() override;
+  void Suspend() override;
+  void Resume() override;
+  void Finish() override;
+
+ private:
+  struct Capabilities {
+    std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
+    std::string attributesOff, colour, autoMarginsOff, autoMarginsOn;
+    bool autoMargins = false, lateWrap = false;
+  };
+  static constexpr int kUnknown = 0;
+
+  TerminalDisplay(int fd, ScreenSize size, Capabilities caps, TerminalOptions options);
+  void MoveTo(int row, int col);
+  void ForgetScreen();
+  void FlushIfDue();
+  int& Shown(int row, int col);
+
+  int fd_;
+  ScreenSize size_;
+  Capabilities caps_;
+  TerminalOptions options_;
+  std::vector<int> shown_;  // the glyph each cell shows, or -1 when not known
+  int realRow_ = kUnknown, realCol_ = kUnknown;
+  int cursorRow_ = 1, cursorCol_ = 1;
+  std::string out_;
+  std::chrono::steady_clock::time_point lastFlush_;
+  bool finished_ = false;
+};
+
+}  // namespace cdonline

@@ -1,0 +1,30 @@
+// Keys from a terminal in raw mode, decoded into DOS character and scan codes.
+#pragma once
+
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace cdonline {
+
+class TerminalKeyboard : public Keyboard {
+ public:
+  // Reads from `fd`, a terminal whose terminfo entry is loaded.
+  explicit TerminalKeyboard(int fd);
+  std::optional<Key> PollKey() override;
+  std::optional<Key> WaitKey() override;
+
+ private:
+  enum class Wait { kNone, kEscapeTime, kForever };
+  // Reads what arrives within the wait; false when nothing came.
+  bool ReadMore(Wait wait);
+  std::optional<Key> TakeKey(Wait waitForFirstByte);
+
+  int fd_;
+  std::vector<KeySequence> table_;
+  std::vector<std::uint8_t> pending_;
+  bool endOfInput_ = false;
+};
+
+}  // namespace cdonline
