@@ -1,0 +1,33 @@
+// The copy command of doscmd: one file to another, through the DOS path layer, never leaving
+// a half-written destination behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_path.h"
+
+namespace cdonline {
+
+struct CopyOutcome {
+  bool copied = false;
+  std::string message;  // the DOS-style complaint when nothing was copied
+};
+
+// Copies the bytes of `source` into a temporary file in the destination's directory, flushes
+// it to the disk and renames it over `destination`, so the destination is either its old
+// self or a complete copy. A destination that does not exist is created with its name in
+// upper case.
+CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
+                        const EnvironmentLookup& environment);
+
+// Runs one command text: "copy SRC DST", split at blanks only. Returns the lines to print and
+// whether the command succeeded.
+struct CommandOutcome {
+  bool succeeded = false;
+  std::vector<std::string> lines;
+};
+CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLookup& environment);
+
+}  // namespace cdonline

@@ -1,0 +1,36 @@
+// doscmd /C COMMANDTEXT: a small DOS-style command interpreter that knows one command, copy.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/dos_copy.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(
+        "Usage: doscmd /C COMMANDTEXT\n"
+        "Runs one command. The only command is: copy SOURCE DESTINATION\n"
+        "Names are DOS paths; X: stands for the directory in DOS_DRIVE_X. See doscmd(1).\n",
+        stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("doscmd %s\n", CDONLINE_VERSION);
+    return 0;
+  }
+  if (argc < 2 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
+    std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
+    return 1;
+  }
+  std::string commandText;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) commandText += ' ';
+    commandText += argv[i];
+  }
+  cdonline::CommandOutcome outcome = cdonline::RunDosCommand(
+      commandText, [](const char* name) { return std::getenv(name); });
+  for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return outcome.succeeded ? 0 : 1;
+}
