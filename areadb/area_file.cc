@@ -81,7 +81,8 @@ std::string AreaFilePath() {
 void OpenAreaFile() {
   AreaFileNumber = TakeFreeFileNumber();
   std::string path = AreaFilePath();
-  if (path.find_first_of("*?") != std::string::npos) RaiseFailure(kBadFileName, kOpenBadName);
+  // Wildcards and the other characters DOS never allows in a name are a bad file name.
+  if (HasBadNameCharacter(path)) RaiseFailure(kBadFileName, kOpenBadName);
   OpenResult opened = g_fileSystem->Open(path, FileAccess::kReadWrite);
   FileAccess access = FileAccess::kReadWrite;
   if (opened.status.deviceFault < 0 && opened.status.dosCode == 2) {

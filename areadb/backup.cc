@@ -10,6 +10,7 @@ namespace {
 constexpr ErrorLocation kNoComspec = MakeLocation(kDriverUnit, 10);
 constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11);
 constexpr int kNoInterpreter = 5;
+constexpr int kBadFileName = 64;
 
 ProgramRunner* g_runner = nullptr;
 
@@ -34,6 +35,7 @@ void RunCommand(const std::string& commandText) {
   const std::vector<std::string>& environment = ProcessEnvironment();
   const char* interpreter = FindComspec(environment);
   if (interpreter == nullptr) RaiseFailure(kNoInterpreter, kNoComspec);
+  if (HasBadNameCharacter(interpreter)) RaiseFailure(kBadFileName, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
   DosStatus status = g_runner->Run(interpreter, {"/C", commandText}, environment);
   if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);

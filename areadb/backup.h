@@ -18,9 +18,9 @@ std::string BackupCommandText();
 void BackupAreaFile();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5
-// when the environment has no COMSPEC entry, and with the number of the start failure (53
-// no such file, 76 no such directory, 75 access denied, 51 not a program, 7 out of memory) or
-// of a device fault.
+// when the environment has no COMSPEC entry, 64 when its value is a bad file name, and with the
+// number of the start failure (53 no such file, 76 no such directory, 75 access denied, 51 not a
+// program, 7 out of memory) or of a device fault.
 void RunCommand(const std::string& commandText);
 
 // The value of the entry named exactly COMSPEC, without the blanks after the equals sign.

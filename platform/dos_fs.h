@@ -42,7 +42,8 @@ class DosFileSystem {
  public:
   virtual ~DosFileSystem() = default;
   // Opens an existing file. Code 2 when the file does not exist, 3 when a directory of the
-  // path does not, 5 when access is denied (a directory, a read-only file), 64 for a bad name.
+  // path does not, 5 when access is denied (a directory, a read-only file), kInvalidNameCode for a
+  // bad name.
   virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;
@@ -54,6 +55,10 @@ class DosFileSystem {
                                  std::span<const std::uint8_t> bytes) = 0;
   virtual LengthResult Length(FileHandle handle) = 0;
 };
+
+// The DOS code for a name holding a character DOS never allows in a name. Callers that must
+// report such a name as a bad file name check HasBadNameCharacter before the call.
+inline constexpr int kInvalidNameCode = 123;
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.
 bool HasBadNameCharacter(std::string_view dosPath);

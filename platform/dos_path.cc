@@ -78,7 +78,7 @@ bool HasBadNameCharacter(std::string_view dosPath) {
 }
 
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment) {
-  if (HasBadNameCharacter(dosPath)) return {64, {}};
+  if (HasBadNameCharacter(dosPath)) return {kInvalidNameCode, {}};
   std::string current;
   std::string_view rest = dosPath;
   if (rest.size() >= 2 && rest[1] == ':' &&

@@ -15,7 +15,7 @@ namespace cdonline {
 struct ResolvedPath {
   // 0 when the path names an existing entry; 2 when all but its last component exist (then
   // hostPath names where the file would be created, its name in upper case); 3 when a
-  // directory of the path is missing or no directory; 5, 15 or 64 as DOS gives them.
+  // directory of the path is missing or no directory; 5, 15 or kInvalidNameCode as DOS gives them.
   int dosCode = 0;
   std::string hostPath;
 };

@@ -66,7 +66,7 @@ OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access
   auto injection = Enter(FsCall::kOpen);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   int fault = injection ? injection->deviceFault : -1;
-  if (HasBadNameCharacter(dosPath)) return {{64, fault}};
+  if (HasBadNameCharacter(dosPath)) return {{kInvalidNameCode, fault}};
   std::string key = Key(dosPath);
   if (directories_.count(Parent(key)) == 0) return {{3, fault}};
   auto found = files_.find(key);

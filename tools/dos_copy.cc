@@ -1,13 +1,14 @@
 #include "tools/dos_copy.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
+#include "platform/dos_fs.h"
 #include "platform/fd_io.h"
 
 namespace cdonline {
@@ -15,17 +16,26 @@ namespace {
 
 std::string MessageFor(int dosCode, std::string_view name) {
   switch (dosCode) {
-    case 2: return "File not found - " + std::string(name);
-    case 3: return "The system cannot find the path specified.";
-    case 5: return "Access denied - " + std::string(name);
-    case 15: return "Invalid drive specification";
-    case 64: return "The filename, directory name, or volume label syntax is incorrect.";
-    case 39: return "Insufficient disk space";
-    default: return "General failure";
+    case 2:
+      return "File not found - " + std::string(name);
+    case 3:
+      return "The system cannot find the path specified.";
+    case 5:
+      return "Access denied - " + std::string(name);
+    case 15:
+      return "Invalid drive specification";
+    case kInvalidNameCode:
+      return "The filename, directory name, or volume label syntax is incorrect.";
+    case 39:
+      return "Insufficient disk space";
+    default:
+      return "General failure";
   }
 }
 
-int DosCodeOf(int error) { return error == ENOSPC || error == EDQUOT ? 39 : DosCodeFromErrno(error); }
+int DosCodeOf(int error) {
+  return error == ENOSPC || error == EDQUOT ? 39 : DosCodeFromErrno(error);
+}
 
 std::string DirectoryOf(const std::string& hostPath) {
   size_t slash = hostPath.rfind('/');
@@ -81,7 +91,8 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   mode_t mode = 0666;
   struct stat destinationInfo {};
   if (to.dosCode == 0 && stat(to.hostPath.c_str(), &destinationInfo) == 0) {
-    if (destinationInfo.st_dev == sourceInfo.st_dev && destinationInfo.st_ino == sourceInfo.st_ino) {
+    if (destinationInfo.st_dev == sourceInfo.st_dev &&
+        destinationInfo.st_ino == sourceInfo.st_ino) {
       return {false, "File cannot be copied onto itself"};
     }
     if (!S_ISREG(destinationInfo.st_mode)) return {false, MessageFor(5, destination)};

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     if (i > 2) commandText += ' ';
     commandText += argv[i];
   }
-  cdonline::CommandOutcome outcome = cdonline::RunDosCommand(
-      commandText, [](const char* name) { return std::getenv(name); });
+  cdonline::CommandOutcome outcome =
+      cdonline::RunDosCommand(commandText, [](const char* name) { return std::getenv(name); });
   for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return outcome.succeeded ? 0 : 1;

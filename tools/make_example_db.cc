@@ -1,11 +1,11 @@
 // make_example_db DESCRIPTION DIRECTORY: writes DIRECTORY/MWORK/FAREA.DAT from a readable
 // description (see examples/areas.txt), through the same record accessors as cdonline.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
       std::string cdrom, offline, disc, name;
       if (!std::getline(fields, cdrom, '|') || !std::getline(fields, offline, '|') ||
           !std::getline(fields, disc, '|') || !std::getline(fields, name)) {
-        std::fprintf(stderr, "%s:%d: expected cdrom | offline | disc | name\n", argv[1], lineNumber);
+        std::fprintf(stderr, "%s:%d: expected cdrom | offline | disc | name\n", argv[1],
+                     lineNumber);
         return 1;
       }
       ++record;

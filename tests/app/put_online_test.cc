@@ -1,0 +1,324 @@
+#include "app/put_online.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/case_name.h"
+
+#include "areadb/area_accessors.h"
+#include "areadb/area_record.h"
+#include "platform/environment.h"
+#include "tests/support/run_harness.h"
+
+namespace cdonline {
+namespace {
+
+using testing::Database;
+using testing::Harness;
+using testing::kBackupFile;
+using testing::kDataFile;
+using testing::MakeArea;
+using testing::RecordOf;
+
+// Three discs; record 2 is an online CD-ROM area (so the question comes).
+std::vector<std::uint8_t> DiscsWithOneOnline() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
+                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
+std::vector<std::uint8_t> DiscsAllOffline() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
+AreaRecord PutOnline(AreaRecord record) {
+  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
+  record[kOfflineCdNumber.offset] = 0;
+  record[kOfflineCdNumber.offset + 1] = 0;
+  return record;
+}
+
+std::vector<std::string> ScreenOf(std::initializer_list<std::pair<int, std::string>> rows) {
+  std::vector<std::string> screen(25);
+  for (const auto& [row, text] : rows) screen[static_cast<size_t>(row - 1)] = text;
+  return screen;
+}
+
+TEST(PutCdOnline, UpdatesEveryAreaOfTheDiscAndNothingElse) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  // Bytes no accessor touches must travel unchanged: fill the reserved part of the disc's
+  // first record with noise, and set flags 5..79 and bytes after a text's NUL.
+  for (size_t i = kReserved.offset; i < kAreaRecordLength; ++i)
+    before[i] = static_cast<std::uint8_t>(i * 7);
+  before[kFlagBits.offset] |= 0xE0;
+  before[kFlagBits.offset + 9] = 0x5A;
+  before[20] = 'Z';
+  harness.AddDatabase(before);
+  harness.CopyOnBackup();
+
+  RunEnded end = harness.Run("C: 7");
+
+  EXPECT_FALSE(end.IsFailure());
+  EXPECT_EQ(harness.exitStatus, 0);
+  const std::vector<std::uint8_t>& after = harness.files.Bytes(kDataFile);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(RecordOf(after, 1), PutOnline(RecordOf(before, 1)));
+  EXPECT_EQ(RecordOf(after, 2), RecordOf(before, 2));
+  EXPECT_EQ(RecordOf(after, 3), PutOnline(RecordOf(before, 3)));
+  EXPECT_EQ(harness.files.Bytes(kBackupFile), before);
+  EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 2);
+  ASSERT_EQ(harness.runner.calls.size(), 1U);
+  EXPECT_EQ(harness.runner.calls[0].program, "C:\\DOS\\COMMAND.COM");
+  EXPECT_EQ(harness.runner.calls[0].arguments,
+            (std::vector<std::string>{"/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"}));
+  EXPECT_EQ(harness.Rows(), ScreenOf({{1, "Processing File Area # 1"},
+                                      {2, "Processing File Area # 2"},
+                                      {3, "Processing File Area # 3"}}));
+  EXPECT_EQ(harness.display.CursorRow(), 4);
+  EXPECT_EQ(harness.files.OpenHandles(), 0);
+}
+
+TEST(PutCdOnline, AskedQuestionShowsTheWarningRows) {
+  Harness harness;
+  harness.AddDatabase(DiscsWithOneOnline());
+  harness.keyboard.AddLaterKey({'n', 0x31});
+  harness.Run("C: 7");
+  EXPECT_EQ(harness.Rows(),
+            ScreenOf({{5, "Checking FAREA.DAT to see if there is already an online CD..."},
+                      {7, "Please wait..."},
+                      {10, "There is already an online CD-ROM disc..."},
+                      {12, "Continue to put Offline CD # 7 online, anyway?"}}));
+  EXPECT_EQ(harness.display.CursorRow(), 13);
+}
+
+struct AnswerCase {
+  const char* name;
+  Key key;
+  bool continues;
+};
+
+class Answer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Answer, OnlyYContinues) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsWithOneOnline();
+  harness.AddDatabase(before);
+  harness.CopyOnBackup();
+  harness.keyboard.AddLaterKey(GetParam().key);
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_FALSE(end.IsFailure());
+  EXPECT_EQ(harness.exitStatus, 0);
+  if (GetParam().continues) {
+    EXPECT_EQ(harness.runner.calls.size(), 1U);
+    EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 5), PutOnline(RecordOf(before, 5)));
+  } else {
+    EXPECT_TRUE(harness.runner.calls.empty());
+    EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+    EXPECT_FALSE(harness.files.Exists(kBackupFile));
+    EXPECT_EQ(harness.Rows()[11], "Continue to put Offline CD # 7 online, anyway?");
+    EXPECT_EQ(harness.Rows()[12], "") << "no further output";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Answer,
+                         ::testing::Values(AnswerCase{"LowerY", {'y', 0x15}, true},
+                                           AnswerCase{"UpperY", {'Y', 0x15}, true},
+                                           AnswerCase{"N", {'n', 0x31}, false},
+                                           AnswerCase{"Enter", {0x0D, 0x1C}, false},
+                                           AnswerCase{"Escape", {0x1B, 0x01}, false},
+                                           AnswerCase{"F1", {0, 0x3B}, false},
+                                           AnswerCase{"AltY", {0, 0x15}, false},
+                                           AnswerCase{"CtrlC", {0x03, 0x2E}, false}),
+                         testing::CaseName());
+
+TEST(PutCdOnline, KeyTypedBeforeTheQuestionDoesNotAnswerIt) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsWithOneOnline();
+  harness.AddDatabase(before);
+  harness.keyboard.AddWaitingKey({'y', 0x15});  // typed while the first pass ran
+  harness.keyboard.AddLaterKey({'n', 0x31});
+  harness.Run("C: 7");
+  EXPECT_TRUE(harness.runner.calls.empty());
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+}
+
+TEST(PutCdOnline, EndOfInputAtTheQuestionDeclines) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsWithOneOnline();
+  harness.AddDatabase(before);
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_FALSE(end.IsFailure());
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+}
+
+TEST(PutCdOnline, CdRomAreaThatIsOfflineDoesNotWarn) {
+  Harness harness;
+  harness.AddDatabase(DiscsAllOffline());
+  harness.Run("C: 3");
+  EXPECT_EQ(harness.keyboard.Waits(), 0);
+  EXPECT_EQ(harness.runner.calls.size(), 1U);
+}
+
+TEST(PutCdOnline, MissingDiscSaysSoAndChangesNothing) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  RunEnded end = harness.Run("C: 5");
+  EXPECT_FALSE(end.IsFailure());
+  EXPECT_EQ(harness.Rows(), ScreenOf({{5, "Offline CD # 5 doesn't exist! Aborting!"}}));
+  EXPECT_EQ(harness.display.CursorRow(), 8);
+  EXPECT_TRUE(harness.runner.calls.empty());
+  EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+}
+
+TEST(PutCdOnline, AreaOfTheDiscWithClearFlagsStillCountsAndIsUpdated) {
+  Harness harness;
+  std::vector<std::uint8_t> before = Database({MakeArea(false, false, 9), MakeArea(true, true, 2)});
+  harness.AddDatabase(before);
+  harness.Run("C: 9");
+  EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
+  EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 2), RecordOf(before, 2));
+}
+
+TEST(PutCdOnline, EmptyDatabaseHasNoDisc) {
+  Harness harness;
+  harness.AddDatabase({});
+  harness.Run("C: 7");
+  EXPECT_EQ(harness.Rows()[4], "Offline CD # 7 doesn't exist! Aborting!");
+  EXPECT_TRUE(harness.files.Bytes(kDataFile).empty());
+}
+
+TEST(PutCdOnline, MissingDatabaseIsCreatedEmptyAndLeftBehind) {
+  Harness harness;
+  harness.files.AddDirectory("C:\\MWORK");
+  harness.Run("C: 7");
+  EXPECT_EQ(harness.Rows()[4], "Offline CD # 7 doesn't exist! Aborting!");
+  ASSERT_TRUE(harness.files.Exists(kDataFile));
+  EXPECT_TRUE(harness.files.Bytes(kDataFile).empty());
+}
+
+TEST(PutCdOnline, MissingWorkDirectoryFailsAfterTheFirstAnnouncement) {
+  Harness harness;
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 76);
+  EXPECT_EQ(harness.exitStatus, 76);
+  EXPECT_EQ(harness.Rows()[4], "Checking FAREA.DAT to see if there is already an online CD...");
+  EXPECT_EQ(harness.Rows()[6], "Please wait...");
+  EXPECT_EQ(harness.Rows()[8], "Error 76 at pgm-ctr: 65538");
+  EXPECT_EQ(harness.files.Calls(FsCall::kOpen), 3) << "read-write, write-only, read-only";
+  EXPECT_EQ(harness.files.Calls(FsCall::kCreate), 0);
+}
+
+TEST(PutCdOnline, TrailingPartOfARecordIsNeitherCountedNorWritten) {
+  Harness harness;
+  std::vector<std::uint8_t> before = Database({MakeArea(true, true, 7)});
+  before.insert(before.end(), 100, 0x77);
+  harness.AddDatabase(before);
+  harness.Run("C: 7");
+  const std::vector<std::uint8_t>& after = harness.files.Bytes(kDataFile);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(std::equal(after.begin() + 4096, after.end(), before.begin() + 4096));
+  EXPECT_EQ(harness.Rows()[1], "") << "one progress line only";
+}
+
+TEST(PutCdOnline, SecondRunWithTheSameNumberWarnsAndFindsNoDisc) {
+  Harness harness;
+  harness.AddDatabase(DiscsAllOffline());
+  harness.Run("C: 7");
+  Harness second;
+  second.AddDatabase(harness.files.Bytes(kDataFile));
+  second.keyboard.AddLaterKey({'y', 0x15});
+  second.Run("C: 7");
+  EXPECT_EQ(second.keyboard.Waits(), 1) << "the updated areas are online CD-ROM areas now";
+  EXPECT_EQ(second.Rows()[4], "Offline CD # 7 doesn't exist! Aborting!");
+}
+
+TEST(PutCdOnline, WithoutComspecFailsWithFiveAndChangesNothing) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  SetProcessEnvironment({"comspec=C:\\DOS\\COMMAND.COM", "PATH=/bin"});
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 5);
+  EXPECT_TRUE(harness.runner.calls.empty());
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+}
+
+struct StartFailure {
+  DosStatus status;
+  int errorNumber;
+};
+
+class InterpreterStart : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(InterpreterStart, FailureEndsTheRunBeforeAnyChange) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  harness.runner.result = GetParam().status;
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, InterpreterStart,
+                         ::testing::Values(StartFailure{{2, -1}, 53}, StartFailure{{3, -1}, 76},
+                                           StartFailure{{5, -1}, 75}, StartFailure{{8, -1}, 7},
+                                           StartFailure{{11, -1}, 51}, StartFailure{{0, 2}, 71}));
+
+TEST(PutCdOnline, ReadOnlyDatabaseFailsAtTheFirstWriteAfterTheBackup) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before, true);
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 75);
+  EXPECT_EQ(harness.runner.calls.size(), 1U);
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+  EXPECT_EQ(harness.Rows()[0], "Processing File Area # 1");
+  EXPECT_EQ(harness.Rows()[2], "Error 75 at pgm-ctr: 65546");
+}
+
+TEST(PutCdOnline, FailureInTheUpdateKeepsEarlierRecordsWrittenAndClosesTheFile) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  harness.files.Inject(FsCall::kWriteAt, 2, {{}, 10, {}});  // write fault on the second write
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 72);
+  EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
+  EXPECT_EQ(harness.files.OpenHandles(), 0);
+}
+
+TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  harness.files.Inject(FsCall::kWriteAt, 2, {{}, -1, 1000});
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 61);
+  EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
+  EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 2), RecordOf(before, 2));
+}
+
+TEST(PutCdOnline, MoreThan32767RecordsFailRightAfterTheCount) {
+  Harness harness;
+  harness.AddDatabase(std::vector<std::uint8_t>(32768 * kAreaRecordLength));
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 6);
+  EXPECT_EQ(harness.files.Calls(FsCall::kReadAt), 1);
+  EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
+}
+
+TEST(PutCdOnline, Exactly32767RecordsFailAfterTheFirstPassReadsTheLast) {
+  Harness harness;
+  harness.AddDatabase(std::vector<std::uint8_t>(32767 * kAreaRecordLength));
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 6);
+  EXPECT_EQ(harness.files.Calls(FsCall::kReadAt), 1 + 32767);
+  EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
+}
+
+}  // namespace
+}  // namespace cdonline

@@ -1,0 +1,104 @@
+#include "app/termination.h"
+
+#include <gtest/gtest.h>
+
+#include "app/console.h"
+#include "areadb/area_file.h"
+#include "platform/memory_console.h"
+#include "platform/memory_dos_fs.h"
+
+namespace cdonline {
+namespace {
+
+class Report : public ::testing::Test {
+ protected:
+  void Start(ScreenSize size) {
+    display = std::make_unique<MemoryDisplay>(size);
+    StartConsole(*display, keyboard);
+    ClearScreen();
+  }
+  std::unique_ptr<MemoryDisplay> display;
+  ScriptedKeyboard keyboard;
+};
+
+TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
+  Start({80, 25});
+  EXPECT_EQ(FinishRun({6, 65537}), 6);
+  EXPECT_EQ(display->Rows()[0], "");
+  EXPECT_EQ(display->Rows()[1], "Error 6 at pgm-ctr: 65537");
+  EXPECT_EQ(display->CursorRow(), 2);
+  EXPECT_EQ(display->CursorCol(), 26);  // nothing follows the report
+}
+
+TEST_F(Report, WithoutLocationShowsTheNumberOnly) {
+  Start({80, 25});
+  EXPECT_EQ(FinishRun({52, 0}), 52);
+  EXPECT_EQ(display->Rows()[1], "Error 52");
+}
+
+TEST_F(Report, AfterTextEndingNearTheRowEndStartsOnTheNextRow) {
+  Start({80, 25});
+  PrintText(std::string(79, 't'));
+  FinishRun({61, 65548});
+  EXPECT_EQ(display->Rows()[0], std::string(79, 't'));
+  EXPECT_EQ(display->Rows()[1], "Error 61 at pgm-ctr: 65548");
+}
+
+TEST_F(Report, OnTheBottomRowScrollsFirst) {
+  Start({80, 25});
+  for (int i = 0; i < 24; ++i) EndLine();
+  PrintText("last");
+  FinishRun({71, 65538});
+  EXPECT_EQ(display->Scrolls(), 1);
+  EXPECT_EQ(display->Rows()[23], "last");
+  EXPECT_EQ(display->Rows()[24], "Error 71 at pgm-ctr: 65538");
+}
+
+TEST_F(Report, WrapsAtTheRightEdgeWithoutMovingAPiece) {
+  Start({20, 5});
+  FinishRun({6, 65537});
+  EXPECT_EQ(display->Row(2), "Error 6 at pgm-ctr: ");
+  EXPECT_EQ(display->Rows()[2], "65537");
+}
+
+TEST_F(Report, NormalEndShowsNothingAndExitsZero) {
+  Start({80, 25});
+  PrintText("done");
+  EXPECT_EQ(FinishRun({}), 0);
+  EXPECT_EQ(display->Rows()[0], "done");
+  EXPECT_EQ(display->Rows()[1], "");
+}
+
+TEST_F(Report, EveryEndRestoresTheCursorShapeAndFinishesTheScreen) {
+  Start({80, 25});
+  FinishRun({});
+  EXPECT_GE(display->CursorShapeRestores(), 1);
+  EXPECT_TRUE(display->Finished());
+}
+
+TEST_F(Report, EveryEndClosesTheAreaFilesStillOpen) {
+  Start({80, 25});
+  MemoryDosFileSystem files;
+  files.AddDirectory("C:\\MWORK");
+  ResetAreaFiles();
+  UseFileSystem(files);
+  DrivePrefix = "C:";
+  OpenAreaFile();
+  OpenAreaFile();
+  ASSERT_EQ(files.OpenHandles(), 2);
+  FinishRun({72, 65543});
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST(EndRun, UnwindsAsTheNormalEnd) {
+  try {
+    EndRun();
+  } catch (const RunEnded& end) {
+    EXPECT_FALSE(end.IsFailure());
+    return;
+  }
+  FAIL() << "EndRun returned";
+}
+
+}  // namespace
+}  // namespace cdonline

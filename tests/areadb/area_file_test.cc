@@ -1,0 +1,314 @@
+#include "areadb/area_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "tests/support/case_name.h"
+
+#include "areadb/area_record.h"
+#include "platform/host_dos_fs.h"
+#include "platform/memory_dos_fs.h"
+#include "tests/support/outcome.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline {
+namespace {
+
+using testing::FailureOf;
+using testing::FileExists;
+using testing::MakeDirectory;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+std::vector<std::uint8_t> Records(size_t count, size_t extra = 0) {
+  std::vector<std::uint8_t> bytes(count * kAreaRecordLength + extra);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(1 + i / 4096);
+  return bytes;
+}
+
+// The file layer on the real file system, drive C: mapped to a scratch directory.
+class RealFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAreaFiles();
+    UseFileSystem(fileSystem);
+    DrivePrefix = "C:";
+  }
+  void TearDown() override { ResetAreaFiles(); }
+  std::string Work() const { return dir / "mwork"; }
+
+  ScratchDir dir;
+  std::string root = dir.path();
+  HostDosFileSystem fileSystem{[this](const char* name) -> const char* {
+    return std::string(name) == "DOS_DRIVE_C" ? root.c_str() : nullptr;
+  }};
+};
+
+TEST_F(RealFiles, FindsMixedCaseNames) {
+  MakeDirectory(dir / "mWork");
+  WriteBytes(dir / "mWork/Farea.dat", Records(2));
+  OpenAreaFile();
+  EXPECT_EQ(CountAreas(), 2);
+  ReadArea(2);
+  EXPECT_EQ(AreaBuffer[0], 2);
+  CloseAreaFile();
+}
+
+TEST_F(RealFiles, MissingFileIsCreatedEmptyWithAnUpperCaseName) {
+  MakeDirectory(Work());
+  OpenAndReadArea(1);
+  EXPECT_EQ(CountAreas(), 0);
+  EXPECT_EQ(AreaBuffer, AreaRecord{});
+  CloseAreaFile();
+  EXPECT_TRUE(FileExists(Work() + "/FAREA.DAT"));
+  EXPECT_TRUE(ReadBytes(Work() + "/FAREA.DAT").empty());
+}
+
+TEST_F(RealFiles, MissingWorkDirectoryIs76AndCreatesNothing) {
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 76);
+  EXPECT_FALSE(FileExists(Work()));
+  EXPECT_FALSE(FileExists(dir / "MWORK"));
+}
+
+TEST_F(RealFiles, TrailingPartialRecordIsNotCountedAndReadsZeroFilled) {
+  MakeDirectory(Work());
+  WriteBytes(Work() + "/FAREA.DAT", Records(3, 100));
+  OpenAreaFile();
+  EXPECT_EQ(CountAreas(), 3);
+  ReadArea(4);
+  EXPECT_EQ(AreaBuffer[99], 4);
+  EXPECT_EQ(AreaBuffer[100], 0);
+  EXPECT_EQ(AreaBuffer[4095], 0);
+  ReadArea(9);
+  EXPECT_EQ(AreaBuffer, AreaRecord{});
+}
+
+TEST_F(RealFiles, WriteBeyondTheEndLengthensTheFile) {
+  MakeDirectory(Work());
+  WriteBytes(Work() + "/FAREA.DAT", Records(3));
+  OpenAreaFile();
+  AreaBuffer.fill(0x44);
+  WriteArea(10);
+  CloseAreaFile();
+  std::vector<std::uint8_t> bytes = ReadBytes(Work() + "/FAREA.DAT");
+  ASSERT_EQ(bytes.size(), 40960U);
+  EXPECT_EQ(bytes[9 * 4096], 0x44);
+  EXPECT_EQ(bytes[3 * 4096 - 1], 3);
+}
+
+TEST_F(RealFiles, OperationsAfterCloseFailWith52) {
+  MakeDirectory(Work());
+  OpenAreaFile();
+  CloseAreaFile();
+  CloseAreaFile();  // a second close does nothing
+  EXPECT_EQ(FailureOf([] { CountAreas(); }), 52);
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 52);
+  EXPECT_EQ(FailureOf([] { WriteArea(1); }), 52);
+}
+
+TEST_F(RealFiles, RecordNumbersBelowOneDoNothing) {
+  MakeDirectory(Work());
+  WriteBytes(Work() + "/FAREA.DAT", Records(1));
+  OpenAreaFile();
+  AreaBuffer.fill(0x99);
+  ReadArea(0);
+  ReadArea(-5);
+  WriteArea(0);
+  EXPECT_EQ(AreaBuffer[0], 0x99);
+  EXPECT_EQ(ReadBytes(Work() + "/FAREA.DAT"), Records(1));
+}
+
+struct PrefixCase {
+  const char* name;
+  const char* prefix;
+  int errorNumber;
+};
+
+class BadPrefix : public RealFiles, public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(BadPrefix, FailsToOpen) {
+  MakeDirectory(Work());
+  DrivePrefix = GetParam().prefix;
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), GetParam().errorNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, BadPrefix,
+                         ::testing::Values(PrefixCase{"QuestionMark", "C:?", 64},
+                                           PrefixCase{"Asterisk", "C:\\*", 64},
+                                           PrefixCase{"Pipe", "C:|x", 64},
+                                           PrefixCase{"UnmappedDrive", "D:", 68},
+                                           PrefixCase{"NoSuchDirectory", "C:\\nowhere", 76}),
+                         testing::CaseName());
+
+TEST_F(RealFiles, CharacterDeviceOpensButFailsToReadAndWriteWith54) {
+  MakeDirectory(Work());
+  ASSERT_EQ(symlink("/dev/null", (Work() + "/FAREA.DAT").c_str()), 0);
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 54);
+  EXPECT_EQ(FailureOf([] { WriteArea(1); }), 54);
+}
+
+TEST_F(RealFiles, DirectoryInPlaceOfTheFileIsAccessDenied) {
+  MakeDirectory(Work() + "/FAREA.DAT");
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 75);
+}
+
+// A read-only FAREA.DAT: by its mode for an ordinary user; for root, which ignores modes, on
+// a file system mounted read-only.
+class ReadOnlyFile : public RealFiles {
+ protected:
+  void SetUp() override {
+    RealFiles::SetUp();
+    MakeDirectory(Work());
+    if (geteuid() != 0) {
+      WriteBytes(Work() + "/FAREA.DAT", Records(2));
+      chmod((Work() + "/FAREA.DAT").c_str(), 0444);
+      return;
+    }
+    if (mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=1m") != 0) {
+      GTEST_SKIP() << "root cannot mount a tmpfs here, so no read-only file can be made";
+    }
+    mounted_ = true;
+    WriteBytes(Work() + "/FAREA.DAT", Records(2));
+    ASSERT_EQ(mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+  }
+  void TearDown() override {
+    RealFiles::TearDown();
+    if (mounted_) umount(Work().c_str());
+  }
+  bool mounted_ = false;
+};
+
+TEST_F(ReadOnlyFile, OpensReadOnlyReadsAndFailsItsFirstWriteWith75) {
+  OpenAreaFile();
+  ReadArea(2);
+  EXPECT_EQ(AreaBuffer[0], 2);
+  EXPECT_EQ(FailureOf([] { WriteArea(1); }), 75);
+}
+
+// What a real file system cannot show on demand, in memory.
+class MemoryFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.AddDirectory("C:\\MWORK");
+    files.AddFile("C:\\MWORK\\FAREA.DAT", Records(3));
+    ResetAreaFiles();
+    UseFileSystem(files);
+    DrivePrefix = "c:";
+  }
+  void TearDown() override { ResetAreaFiles(); }
+  MemoryDosFileSystem files;
+};
+
+TEST_F(MemoryFiles, PathIsUpperCased) { EXPECT_EQ(AreaFilePath(), "C:\\MWORK\\FAREA.DAT"); }
+
+TEST_F(MemoryFiles, DeviceFaultTakesPrecedenceOverASuccessfulCall) {
+  files.Inject(FsCall::kReadAt, 1, {{}, 2, {}});
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 71);
+  files.Inject(FsCall::kWriteAt, 1, {{}, 0, {}});
+  EXPECT_EQ(FailureOf([] { WriteArea(1); }), 70);
+}
+
+TEST_F(MemoryFiles, DriveNotReadyAtOpenFailsAtOnceWithoutFallbacks) {
+  files.Inject(FsCall::kOpen, 1, {{31, 2}, -1, {}});
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 71);
+  EXPECT_EQ(files.Calls(FsCall::kOpen), 1);
+}
+
+TEST_F(MemoryFiles, ShortWriteIsDiskFull) {
+  files.Inject(FsCall::kWriteAt, 1, {{}, -1, 4095});
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { WriteArea(2); }), 61);
+}
+
+struct OpenFailure {
+  int dosCode;
+  int errorNumber;
+};
+
+class OpenFailsEveryWay : public MemoryFiles, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailsEveryWay, GivesTheNumberOfTheLastAttempt) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    files.Inject(FsCall::kOpen, attempt, {{GetParam().dosCode, -1}, -1, {}});
+  }
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), GetParam().errorNumber);
+  EXPECT_EQ(files.Calls(FsCall::kOpen), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, OpenFailsEveryWay,
+                         ::testing::Values(OpenFailure{4, 67}, OpenFailure{5, 75},
+                                           OpenFailure{32, 70}, OpenFailure{3, 76}));
+
+TEST_F(MemoryFiles, WriteOnlyFallbackFailsToRead) {
+  files.Inject(FsCall::kOpen, 1, {{5, -1}, -1, {}});
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 75);
+  WriteArea(1);
+}
+
+TEST_F(MemoryFiles, FileNumbersAreTheLowestFree) {
+  OpenAreaFile();
+  EXPECT_EQ(AreaFileNumber, 1);
+  OpenAreaFile();  // a second opening without a close
+  EXPECT_EQ(AreaFileNumber, 2);
+  CloseAreaFile();
+  EXPECT_EQ(AreaFileNumber, 2) << "closing leaves the number";
+  OpenAreaFile();
+  EXPECT_EQ(AreaFileNumber, 2);
+  AreaFileNumber = 1;
+  CloseAreaFile();
+  ReadAreaOnce(1);
+  EXPECT_EQ(AreaFileNumber, 1);
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 52) << "the once-operations close again";
+  WriteAreaOnce(2);
+  EXPECT_EQ(FailureOf([] { CountAreas(); }), 52);
+  EXPECT_EQ(files.OpenHandles(), 1) << "the opening under number 2 stays open";
+  CloseEveryAreaFile();
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+TEST_F(MemoryFiles, OpenAndReadAreaZeroDoesNotOpen) {
+  AreaFileNumber = 7;
+  OpenAndReadArea(0);
+  EXPECT_EQ(AreaFileNumber, 7);
+  EXPECT_EQ(files.Calls(FsCall::kOpen), 0);
+}
+
+TEST_F(MemoryFiles, WriteAreaAndCloseWritesThenCloses) {
+  OpenAreaFile();
+  AreaBuffer.fill(0x61);
+  WriteAreaAndClose(1);
+  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT")[0], 0x61);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  OpenAreaFile();
+  WriteAreaAndClose(0);
+  EXPECT_EQ(files.OpenHandles(), 1) << "nothing at all for record 0";
+}
+
+TEST_F(MemoryFiles, FailingCloseIsIgnored) {
+  files.Inject(FsCall::kClose, 1, {{31, -1}, -1, {}});
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { CloseAreaFile(); }), 0);
+}
+
+TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {
+  files.AddCharacterDevice("C:\\MWORK\\FAREA.DAT");
+  OpenAreaFile();
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 54);
+}
+
+TEST_F(MemoryFiles, FailuresCarryADatabaseUnitLocation) {
+  RunEnded end = testing::EndOf([] { CountAreas(); });
+  EXPECT_EQ(end.errorNumber, 52);
+  EXPECT_EQ(end.location / 65536, 1U);
+  EXPECT_NE(end.location % 65536, 0U);
+}
+
+}  // namespace
+}  // namespace cdonline

@@ -1,0 +1,99 @@
+#include "areadb/backup.h"
+
+#include <gtest/gtest.h>
+
+#include "areadb/area_file.h"
+#include "platform/environment.h"
+#include "tests/support/outcome.h"
+#include "tests/support/run_harness.h"
+
+namespace cdonline {
+namespace {
+
+using testing::FailureOf;
+using testing::RecordingRunner;
+
+struct CommandCase {
+  std::string prefix;
+  std::string text;
+};
+
+class CommandText : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandText, CopiesTheDataFileToTheBackupName) {
+  DrivePrefix = GetParam().prefix;
+  EXPECT_EQ(BackupCommandText(), GetParam().text);
+  EXPECT_EQ(BackupCommandText().size(), 38 + 2 * GetParam().prefix.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, CommandText,
+    ::testing::Values(CommandCase{"C:", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                      CommandCase{"", "copy \\mwork\\farea.dat \\mwork\\farea.006"},
+                      CommandCase{"D:\\BBS",
+                                  "copy D:\\BBS\\mwork\\farea.dat D:\\BBS\\mwork\\farea.006"}));
+
+struct ComspecCase {
+  std::vector<std::string> environment;
+  const char* value;  // null when there is none
+};
+
+class Comspec : public ::testing::TestWithParam<ComspecCase> {};
+
+TEST_P(Comspec, ExactNameAndBlanksAfterTheEqualsSignSkipped) {
+  const char* found = FindComspec(GetParam().environment);
+  if (GetParam().value == nullptr) {
+    EXPECT_EQ(found, nullptr);
+  } else {
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found, GetParam().value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, Comspec,
+    ::testing::Values(ComspecCase{{"COMSPEC=C:\\COMMAND.COM"}, "C:\\COMMAND.COM"},
+                      ComspecCase{{"COMSPEC=   /bin/doscmd"}, "/bin/doscmd"},
+                      ComspecCase{{"comspec=/bin/doscmd"}, nullptr},
+                      ComspecCase{{"COMSPECX=/bin/doscmd", "XCOMSPEC=/x"}, nullptr},
+                      ComspecCase{{"PATH=/bin", "COMSPEC=/a", "COMSPEC=/b"}, "/a"},
+                      ComspecCase{{}, nullptr}));
+
+class Backup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseProgramRunner(runner);
+    SetProcessEnvironment({"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"});
+  }
+  RecordingRunner runner;
+};
+
+TEST_F(Backup, PassesTheWholeCommandTextEvenPast124Characters) {
+  DrivePrefix = "C:\\" + std::string(41, 'p');  // 44 characters: a 126-character command
+  BackupAreaFile();
+  ASSERT_EQ(runner.calls.size(), 1U);
+  EXPECT_EQ(runner.calls[0].program, "C:\\DOS\\COMMAND.COM");
+  ASSERT_EQ(runner.calls[0].arguments.size(), 2U);
+  EXPECT_EQ(runner.calls[0].arguments[0], "/C");
+  EXPECT_EQ(runner.calls[0].arguments[1].size(), 126U);
+  EXPECT_TRUE(runner.calls[0].arguments[1].ends_with("\\mwork\\farea.006"));
+}
+
+TEST_F(Backup, NoComspecIsFive) {
+  SetProcessEnvironment({"PATH=/bin"});
+  EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 5);
+  EXPECT_TRUE(runner.calls.empty());
+}
+
+TEST_F(Backup, OutcomeOfTheCommandIsNotExamined) {
+  runner.result = {};
+  EXPECT_EQ(FailureOf([] { RunCommand("copy missing elsewhere"); }), 0);
+}
+
+TEST_F(Backup, DeviceFaultWhileTheInterpreterRanGivesItsNumber) {
+  runner.result = {0, 12};
+  EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 57);
+}
+
+}  // namespace
+}  // namespace cdonline

@@ -1,0 +1,176 @@
+#include "tests/e2e/programs.h"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace cdonline::testing {
+namespace {
+
+std::string Required(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
+  return value;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits for a condition, checking every 20 ms, for at most 20 s: long enough for a loaded
+// machine, short enough that a hang fails the test instead of stalling the suite.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+std::atomic<int> g_sessions{0};
+
+}  // namespace
+
+std::string CdonlineProgram() { return Required("CDONLINE_BIN"); }
+std::string DoscmdProgram() { return Required("DOSCMD_BIN"); }
+
+PlainRun RunPlain(const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment, const std::string& input) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::vector<std::string> argv = arguments;
+  std::vector<std::string> envp;
+  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
+  auto argvPointers = Pointers(argv);
+  auto envPointers = Pointers(envp);
+  pid_t child = 0;
+  int error = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+                          envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
+  // Input is small; a program that never reads it must not block the test.
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {
+    throw std::runtime_error("write to the program failed");
+  }
+  close(in[1]);
+  PlainRun run;
+  char buffer[65536];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    run.output.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+TmuxSession::TmuxSession(int width, int height, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment) {
+  std::string id = std::to_string(getpid()) + "-" + std::to_string(g_sessions++);
+  socket_ = "cdonline-test-" + id;
+  std::string base = "/tmp/cdonline-tmux-" + id;
+  statusFile_ = base + ".status";
+  sttyFile_ = base + ".stty";
+  pidFile_ = base + ".pid";
+  std::string command = "env -i";
+  for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
+  command += " TERM=\"$TERM\"";
+  // The inner shell notes its pid and becomes the program, which so keeps that pid.
+  command += " sh -c 'echo $$ > " + pidFile_ + "; exec \"$@\"' sh";
+  for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
+  command += "; echo $? > " + statusFile_ + ".tmp; stty -a > " + sttyFile_ + "; mv " + statusFile_ +
+             ".tmp " + statusFile_ + "; sleep 600";
+  Tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
+        std::to_string(height), "sh", "-c", command});
+  Eventually([this] { return !ReadFile(pidFile_).empty(); });
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  for (const std::string& file : {statusFile_, sttyFile_, pidFile_}) unlink(file.c_str());
+}
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv = {"/usr/bin/tmux", "-u", "-L", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::map<std::string, std::string> environment = {
+      {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"TERM", "xterm-256color"}};
+  return RunPlain(argv, environment).output;
+}
+
+std::vector<std::string> TmuxSession::Screen() const {
+  std::string text = Tmux({"capture-pane", "-p", "-t", "0"});
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+int TmuxSession::CursorRow() const {
+  return std::stoi(Tmux({"display-message", "-p", "-t", "0", "#{cursor_y}"})) + 1;
+}
+
+int TmuxSession::CursorCol() const {
+  return std::stoi(Tmux({"display-message", "-p", "-t", "0", "#{cursor_x}"})) + 1;
+}
+
+void TmuxSession::SendKeys(const std::string& keys) const { Tmux({"send-keys", "-t", "0", keys}); }
+
+bool TmuxSession::WaitForText(const std::string& text) const {
+  return Eventually([&] {
+    for (const std::string& row : Screen()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+int TmuxSession::WaitForExit() const {
+  if (!Eventually([this] { return !ReadFile(statusFile_).empty(); })) return -1;
+  return std::stoi(ReadFile(statusFile_));
+}
+
+std::string TmuxSession::TerminalModeAfterExit() const { return ReadFile(sttyFile_); }
+
+int TmuxSession::ProgramPid() const { return std::stoi(ReadFile(pidFile_)); }
+
+}  // namespace cdonline::testing

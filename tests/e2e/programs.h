@@ -1,0 +1,56 @@
+// The built programs run for real: in plain mode with pipes, and in a real terminal (tmux).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cdonline::testing {
+
+// Paths of the built programs, from the test environment.
+std::string CdonlineProgram();
+std::string DoscmdProgram();
+
+struct PlainRun {
+  int exitStatus = -1;
+  std::string output;
+};
+
+// Runs `arguments` (program first) with exactly `environment`, `input` on standard input and
+// standard output captured; standard error goes to the test's own.
+PlainRun RunPlain(const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment,
+                  const std::string& input = "");
+
+// One tmux server of its own, one window of the given size running a command.
+class TmuxSession {
+ public:
+  TmuxSession(int width, int height, const std::vector<std::string>& arguments,
+              const std::map<std::string, std::string>& environment);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // The rows of the window, trailing blanks removed.
+  std::vector<std::string> Screen() const;
+  int CursorRow() const;  // counted from 1
+  int CursorCol() const;
+  // Sends tmux key names (y, Enter, Escape, F1, C-c).
+  void SendKeys(const std::string& keys) const;
+  // Waits until a row holds `text` (true), or gives up after a generous limit (false).
+  bool WaitForText(const std::string& text) const;
+  // Waits until the program has ended; its exit status, or -1 when it did not end.
+  int WaitForExit() const;
+  // The terminal's mode after the program ended, as stty prints it.
+  std::string TerminalModeAfterExit() const;
+  int ProgramPid() const;
+
+ private:
+  std::string Tmux(const std::vector<std::string>& arguments) const;
+  std::string socket_;
+  std::string statusFile_;
+  std::string sttyFile_;
+  std::string pidFile_;
+};
+
+}  // namespace cdonline::testing

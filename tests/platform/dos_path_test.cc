@@ -1,0 +1,109 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "platform/dos_fs.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline {
+namespace {
+
+using testing::MakeDirectory;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+class Paths : public ::testing::Test {
+ protected:
+  ResolvedPath Resolve(const std::string& dosPath) {
+    return ResolveDosPath(dosPath, [this](const char* name) -> const char* {
+      return std::string(name) == "DOS_DRIVE_C" ? root.c_str() : nullptr;
+    });
+  }
+  ScratchDir dir;
+  std::string root = dir.path();
+};
+
+TEST_F(Paths, DriveLetterStandsForItsDirectoryInEitherCase) {
+  MakeDirectory(dir / "MWORK");
+  EXPECT_EQ(Resolve("C:\\MWORK").hostPath, root + "/MWORK");
+  EXPECT_EQ(Resolve("c:/mwork").hostPath, root + "/MWORK");
+  EXPECT_EQ(Resolve("C:").hostPath, root);
+}
+
+TEST_F(Paths, UnmappedDriveIsInvalid) { EXPECT_EQ(Resolve("D:\\MWORK").dosCode, 15); }
+
+TEST_F(Paths, ExactMatchWinsElseTheFirstByteWise) {
+  MakeDirectory(dir / "Work");
+  MakeDirectory(dir / "wORK");
+  MakeDirectory(dir / "work");
+  EXPECT_EQ(Resolve("C:\\wORK").hostPath, root + "/wORK");
+  EXPECT_EQ(Resolve("C:\\WORK").hostPath, root + "/Work");  // "Work" < "wORK" < "work"
+}
+
+TEST_F(Paths, MissingLastComponentGivesTheUpperCaseNameToCreate) {
+  MakeDirectory(dir / "mwork");
+  ResolvedPath path = Resolve("C:\\mwork\\farea.006");
+  EXPECT_EQ(path.dosCode, 2);
+  EXPECT_EQ(path.hostPath, root + "/mwork/FAREA.006");
+}
+
+TEST_F(Paths, MissingOrFileDirectoryIsPathNotFound) {
+  WriteBytes(dir / "plain", {1});
+  EXPECT_EQ(Resolve("C:\\nowhere\\FAREA.DAT").dosCode, 3);
+  EXPECT_EQ(Resolve("C:\\plain\\FAREA.DAT").dosCode, 3);
+}
+
+TEST_F(Paths, DotsMeanWhatTheyMean) {
+  MakeDirectory(dir / "a/b");
+  EXPECT_EQ(Resolve("C:\\a\\.\\b\\..\\b").hostPath, root + "/a/./b/../b");
+  EXPECT_EQ(Resolve("C:\\a\\..\\A\\B").dosCode, 0);
+}
+
+TEST_F(Paths, HostPathsWithoutDrive) {
+  MakeDirectory(dir / "Srv/BBS");
+  EXPECT_EQ(Resolve(root + "/SRV\\bbs").hostPath, root + "/Srv/BBS");
+  EXPECT_EQ(Resolve(".").dosCode, 0);
+}
+
+TEST_F(Paths, BadNameCharactersAreInvalidNames) {
+  for (const char* bad : {"C:\\a*", "C:\\a?", "C:\\\"a", "C:\\<", "C:\\>", "C:\\a|b", "C:\\a\tb"}) {
+    EXPECT_EQ(Resolve(bad).dosCode, kInvalidNameCode) << bad;
+  }
+}
+
+TEST_F(Paths, SymbolicLinkLoopIsPathNotFoundWhenDescending) {
+  ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+  EXPECT_EQ(Resolve("C:\\loop\\FAREA.DAT").dosCode, 3);
+}
+
+struct ErrnoCase {
+  int error;
+  int dosCode;
+};
+
+class HostErrors : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(HostErrors, BecomeDosCodes) {
+  EXPECT_EQ(DosCodeFromErrno(GetParam().error), GetParam().dosCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostErrors,
+    ::testing::Values(ErrnoCase{ENOENT, 2}, ErrnoCase{ENOTDIR, 3}, ErrnoCase{ENAMETOOLONG, 3},
+                      ErrnoCase{ELOOP, 3}, ErrnoCase{EACCES, 5}, ErrnoCase{EPERM, 5},
+                      ErrnoCase{EROFS, 5}, ErrnoCase{EISDIR, 5}, ErrnoCase{EMFILE, 4},
+                      ErrnoCase{ENFILE, 4}, ErrnoCase{ENOMEM, 8}, ErrnoCase{EBUSY, 32},
+                      ErrnoCase{ETXTBSY, 32}, ErrnoCase{ENOEXEC, 11}, ErrnoCase{EINVAL, 31}));
+
+TEST(DeviceFaults, MediumMissingIsNotReadyAndIoErrorsAreReadOrWriteFaults) {
+  EXPECT_EQ(DeviceFaultFromErrno(ENOMEDIUM, false), 2);
+  EXPECT_EQ(DeviceFaultFromErrno(ENXIO, true), 2);
+  EXPECT_EQ(DeviceFaultFromErrno(EIO, false), 11);
+  EXPECT_EQ(DeviceFaultFromErrno(EIO, true), 10);
+  EXPECT_EQ(DeviceFaultFromErrno(ENOENT, false), -1);
+}
+
+}  // namespace
+}  // namespace cdonline

@@ -1,0 +1,86 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include "tests/support/case_name.h"
+
+#include "platform/memory_console.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline {
+namespace {
+
+using testing::MakeDirectory;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+void WriteScript(const std::string& path, const std::string& text, mode_t mode) {
+  WriteBytes(path, {text.begin(), text.end()});
+  chmod(path.c_str(), mode);
+}
+
+class Programs : public ::testing::Test {
+ protected:
+  std::vector<std::string> Environment() const {
+    return {"DOS_DRIVE_C=" + dir.path(), "PATH=/usr/bin:/bin", "MARK=kept"};
+  }
+  DosStatus Run(const std::string& program, std::vector<std::string> arguments = {}) {
+    return runner.Run(program, arguments, Environment());
+  }
+  ScratchDir dir;
+  MemoryDisplay display;
+  HostProgramRunner runner{display};
+};
+
+TEST_F(Programs, StartsWithArgumentsAndEnvironmentAndWaits) {
+  WriteScript(dir / "Record.sh",
+              "#!/bin/sh\nsleep 0.2\nprintf '%s|' \"$@\" \"$MARK\" > \"$0.out\"\n", 0755);
+  EXPECT_TRUE(Run("c:\\record.sh", {"/C", "copy a b"}).Ok());
+  std::vector<std::uint8_t> out = ReadBytes(dir / "Record.sh.out");
+  EXPECT_EQ(std::string(out.begin(), out.end()), "/C|copy a b|kept|");
+  EXPECT_FALSE(display.Suspended()) << "the screen is taken back";
+}
+
+TEST_F(Programs, ExitCodeIsNotReported) {
+  WriteScript(dir / "fail.sh", "#!/bin/sh\nexit 3\n", 0755);
+  EXPECT_TRUE(Run("C:\\fail.sh").Ok());
+}
+
+TEST_F(Programs, BreakSentToTheWaitingUtilityDoesNotStopIt) {
+  WriteScript(dir / "break.sh", "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nsleep 0.1\n", 0755);
+  EXPECT_TRUE(Run("C:\\break.sh").Ok());
+}
+
+struct StartCase {
+  const char* name;
+  const char* program;
+  int dosCode;
+};
+
+class StartFailures : public Programs, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  void SetUp() override {
+    MakeDirectory(dir / "dir");
+    WriteScript(dir / "noexec", "#!/bin/sh\n", 0644);
+    WriteScript(dir / "garbage", "this is no program\n", 0755);
+  }
+};
+
+TEST_P(StartFailures, AreDosCodes) {
+  EXPECT_EQ(Run(GetParam().program).dosCode, GetParam().dosCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFailures,
+                         ::testing::Values(StartCase{"MissingFile", "C:\\nothing.exe", 2},
+                                           StartCase{"MissingDirectory", "C:\\nodir\\command.com",
+                                                     3},
+                                           StartCase{"NotExecutable", "C:\\noexec", 5},
+                                           StartCase{"Directory", "C:\\dir", 5},
+                                           StartCase{"NotAProgram", "C:\\garbage", 11},
+                                           StartCase{"UnmappedDrive", "Q:\\command.com", 15}),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace cdonline

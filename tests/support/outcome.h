@@ -1,0 +1,21 @@
+// How a piece of code ended: 0 when it returned, else the ErrorNumber it raised.
+#pragma once
+
+#include <functional>
+
+#include "platform/run_end.h"
+
+namespace cdonline::testing {
+
+inline RunEnded EndOf(const std::function<void()>& code) {
+  try {
+    code();
+  } catch (const RunEnded& end) {
+    return end;
+  }
+  return {};
+}
+
+inline int FailureOf(const std::function<void()>& code) { return EndOf(code).errorNumber; }
+
+}  // namespace cdonline::testing

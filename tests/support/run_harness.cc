@@ -1,0 +1,85 @@
+#include "tests/support/run_harness.h"
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/put_online.h"
+#include "app/termination.h"
+#include "areadb/area_accessors.h"
+#include "areadb/area_file.h"
+#include "areadb/backup.h"
+#include "platform/environment.h"
+
+namespace cdonline::testing {
+
+DosStatus RecordingRunner::Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>&) {
+  calls.push_back({std::string(dosPath), arguments});
+  if (onRun) onRun();
+  return result;
+}
+
+Harness::Harness(ScreenSize size) : display(size) {
+  StartConsole(display, keyboard);
+  ResetAreaFiles();
+  UseFileSystem(files);
+  UseProgramRunner(runner);
+  SetProcessEnvironment({"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"});
+  CdNumber = 0;
+  AreaCount = 0;
+  AreaBuffer.fill(0xA5);
+}
+
+RunEnded Harness::Run(const std::string& commandLine) {
+  SetProcessCommandLine(commandLine);
+  try {
+    PutCdOnline();
+  } catch (const RunEnded& end) {
+    exitStatus = FinishRun(end);
+    return end;
+  }
+}
+
+void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly) {
+  files.AddDirectory("C:\\MWORK");
+  files.AddFile(kDataFile, bytes, readOnly);
+}
+
+void Harness::CopyOnBackup() {
+  runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
+}
+
+AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {
+  AreaRecord saved = AreaBuffer;
+  // BlankArea's reset without its write: every field empty.
+  AreaBuffer.fill(' ');
+  for (FieldSpan text : {kText0, kText1, kText2, kText3, kText4, kText5, kReserved}) {
+    EncodeFieldText(FieldBytes(AreaBuffer, text), "");
+  }
+  for (size_t entry = 1; entry <= kListTextEntries; ++entry) {
+    EncodeFieldText(FieldBytes(AreaBuffer, ListTextEntry(entry)), "");
+  }
+  for (size_t i = kValue0.offset; i < kReserved.offset; ++i) AreaBuffer[i] = 0;
+  SetCdRomFlag(cdRom ? 1 : 0);
+  SetOfflineFlag(offline ? 1 : 0);
+  SetOfflineCdNumber(disc);
+  std::string text = name;
+  SetText0(text);
+  AreaRecord made = AreaBuffer;
+  AreaBuffer = saved;
+  return made;
+}
+
+std::vector<std::uint8_t> Database(const std::vector<AreaRecord>& records) {
+  std::vector<std::uint8_t> bytes;
+  for (const AreaRecord& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
+AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumber) {
+  AreaRecord record{};
+  std::copy_n(database.begin() + static_cast<ptrdiff_t>((recordNumber - 1) * kAreaRecordLength),
+              kAreaRecordLength, record.begin());
+  return record;
+}
+
+}  // namespace cdonline::testing

@@ -1,0 +1,58 @@
+// A whole run of the utility in memory: screen cells, scripted keys, files with faults on
+// demand and an interpreter stand-in, plus helpers that build area records.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "areadb/area_record.h"
+#include "platform/memory_console.h"
+#include "platform/memory_dos_fs.h"
+#include "platform/process.h"
+#include "platform/run_end.h"
+
+namespace cdonline::testing {
+
+// Records every program start and answers with `result`; `onRun` stands for what the
+// program does (for example, the copy).
+class RecordingRunner : public ProgramRunner {
+ public:
+  struct Call {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment) override;
+  std::vector<Call> calls;
+  DosStatus result;
+  std::function<void()> onRun;
+};
+
+inline constexpr const char* kDataFile = "C:\\MWORK\\FAREA.DAT";
+inline constexpr const char* kBackupFile = "C:\\MWORK\\FAREA.006";
+
+struct Harness {
+  explicit Harness(ScreenSize size = {});
+  // Runs PutCdOnline with this command line to its end; returns how it ended and stores the
+  // exit status that main would give.
+  RunEnded Run(const std::string& commandLine);
+  // C:\MWORK exists; FAREA.DAT holds `bytes`.
+  void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
+  // The interpreter stand-in copies FAREA.DAT to FAREA.006 in memory.
+  void CopyOnBackup();
+  std::vector<std::string> Rows() const { return display.Rows(); }
+
+  MemoryDisplay display;
+  ScriptedKeyboard keyboard;
+  MemoryDosFileSystem files;
+  RecordingRunner runner;
+  int exitStatus = -1;
+};
+
+// A blank record (every field empty) with the given disc fields and name.
+AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name = "");
+std::vector<std::uint8_t> Database(const std::vector<AreaRecord>& records);
+AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumber);
+
+}  // namespace cdonline::testing
