@@ -16,12 +16,6 @@
 namespace cdonline::testing {
 namespace {
 
-std::string Required(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
-  return value;
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& text : texts) pointers.push_back(text.data());
@@ -57,8 +51,8 @@ std::atomic<int> g_sessions{0};
 
 }  // namespace
 
-std::string CdonlineProgram() { return Required("CDONLINE_BIN"); }
-std::string DoscmdProgram() { return Required("DOSCMD_BIN"); }
+std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
+std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
 
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& input) {

@@ -7,7 +7,7 @@
 
 namespace cdonline::testing {
 
-// Paths of the built programs, from the test environment.
+// Paths of the built programs.
 std::string CdonlineProgram();
 std::string DoscmdProgram();
 

@@ -1,0 +1,373 @@
+// The whole job with the built programs on real files: cdonline, with doscmd as the command
+// interpreter, in plain mode and in a real terminal.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <functional>
+
+#include "tests/e2e/programs.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+enum class Mode { kPlain, kTerminal };
+enum class FilesAfter { kUpdated, kUnchanged, kCreatedEmpty, kNoWorkDirectory };
+
+// Records 1 and 5 belong to disc 7; record 2 is an online CD-ROM area.
+std::vector<std::uint8_t> WithOnlineCdRom() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
+                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
+std::vector<std::uint8_t> AllOffline() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
+std::vector<std::uint8_t> WithoutDiscSeven() {
+  return Database({MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local")});
+}
+
+// The database as a successful run for disc 7 leaves it.
+std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
+  for (size_t record = 0; record * kAreaRecordLength < bytes.size(); ++record) {
+    std::uint8_t* area = bytes.data() + record * kAreaRecordLength;
+    if (area[kOfflineCdNumber.offset] == 7 && area[kOfflineCdNumber.offset + 1] == 0) {
+      area[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
+      area[kOfflineCdNumber.offset] = 0;
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> Progress(int records) {
+  std::vector<std::string> rows;
+  for (int n = 1; n <= records; ++n) rows.push_back("Processing File Area # " + std::to_string(n));
+  return rows;
+}
+
+std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> rows) {
+  std::vector<std::string> screen;
+  for (const auto& [row, text] : rows) {
+    screen.resize(std::max(screen.size(), static_cast<size_t>(row)));
+    screen[static_cast<size_t>(row - 1)] = text;
+  }
+  return screen;
+}
+
+const std::vector<std::string> kQuestionScreen =
+    Rows({{5, "Checking FAREA.DAT to see if there is already an online CD..."},
+          {7, "Please wait..."},
+          {10, "There is already an online CD-ROM disc..."},
+          {12, "Continue to put Offline CD # 7 online, anyway?"}});
+
+const std::vector<std::string> kBackupScreen =
+    Rows({{5, "Checking to see if Offline CD # 7 exists in the files database..."},
+          {7, "Please wait..."},
+          {10, "Backing up FAREA.DAT to FAREA.006..."},
+          {12, "Please wait..."}});
+
+std::vector<std::string> Plus(std::vector<std::string> rows, int row, const std::string& text) {
+  rows.resize(static_cast<size_t>(row));
+  rows[static_cast<size_t>(row - 1)] = text;
+  return rows;
+}
+
+class Job;
+
+struct Scenario {
+  const char* name;
+  // Lays out the files under the scratch directory; a text names why it cannot be done here.
+  std::function<std::string(Job&)> prepare;
+  std::string key;         // the answer: a tmux key name, or empty when no question comes
+  std::string plainInput;  // the same answer as standard input bytes
+  int exitStatus;
+  std::vector<std::string> screen;  // the final screen from row 1, trailing blanks removed
+  int cursorRow;
+  FilesAfter files;
+  bool backupMade;
+  std::map<std::string, std::string> environment = {};  // added or replaced; "" removes
+};
+
+class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
+ public:
+  std::string Work() const { return dir / "MWork"; }
+  std::string DataFile() const { return Work() + "/FAREA.DAT"; }
+  std::string BackupFile() const { return Work() + "/FAREA.006"; }
+  void Database(const std::vector<std::uint8_t>& bytes) {
+    MakeDirectory(Work());
+    WriteBytes(DataFile(), bytes);
+    before = bytes;
+  }
+  std::string ReadOnlyDatabase(const std::vector<std::uint8_t>& bytes) {
+    MakeDirectory(Work());
+    if (geteuid() != 0) {
+      Database(bytes);
+      chmod(DataFile().c_str(), 0444);
+      chmod(Work().c_str(), 0555);
+      return {};
+    }
+    if (mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=1m") != 0) {
+      return "root cannot mount a tmpfs here, so no read-only file can be made";
+    }
+    mounted = true;
+    Database(bytes);
+    mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m");
+    return {};
+  }
+  void TearDown() override {
+    if (mounted) umount(Work().c_str());
+  }
+  std::map<std::string, std::string> Environment(const Scenario& scenario) const {
+    std::map<std::string, std::string> environment = {
+        {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+    for (const auto& [name, value] : scenario.environment) {
+      if (value.empty()) {
+        environment.erase(name);
+      } else {
+        environment[name] = value;
+      }
+    }
+    return environment;
+  }
+
+  ScratchDir dir;
+  std::vector<std::uint8_t> before;
+  bool mounted = false;
+};
+
+TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
+  const auto& [scenario, mode] = GetParam();
+  std::string impossible = scenario.prepare(*this);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
+
+  if (mode == Mode::kPlain) {
+    PlainRun run = RunPlain(arguments, Environment(scenario), scenario.plainInput);
+    EXPECT_EQ(run.exitStatus, scenario.exitStatus);
+    // The transcript ends with the final screen's rows, up to the cursor's row.
+    std::vector<std::string> tail = scenario.screen;
+    if (static_cast<int>(tail.size()) < scenario.cursorRow - 1) {
+      tail.resize(static_cast<size_t>(scenario.cursorRow - 1));
+    }
+    std::string expected;
+    for (const std::string& row : tail) expected += row + "\n";
+    ASSERT_GE(run.output.size(), expected.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - expected.size()), expected) << run.output;
+  } else {
+    TmuxSession terminal(80, 25, arguments, Environment(scenario));
+    if (!scenario.key.empty()) {
+      ASSERT_TRUE(terminal.WaitForText("online, anyway?")) << "no question";
+      terminal.SendKeys(scenario.key);
+    }
+    ASSERT_EQ(terminal.WaitForExit(), scenario.exitStatus);
+    std::vector<std::string> expected = scenario.screen;
+    expected.resize(25);
+    EXPECT_EQ(terminal.Screen(), expected);
+    EXPECT_EQ(terminal.CursorRow(), scenario.cursorRow);
+  }
+
+  switch (scenario.files) {
+    case FilesAfter::kUpdated:
+      EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
+      break;
+    case FilesAfter::kUnchanged:
+      EXPECT_EQ(ReadBytes(DataFile()), before);
+      break;
+    case FilesAfter::kCreatedEmpty:
+      EXPECT_TRUE(ReadBytes(DataFile()).empty());
+      break;
+    case FilesAfter::kNoWorkDirectory:
+      EXPECT_FALSE(FileExists(Work()));
+      EXPECT_FALSE(FileExists(dir / "MWORK"));
+      break;
+  }
+  if (scenario.backupMade) {
+    EXPECT_EQ(ReadBytes(BackupFile()), before);
+  } else if (scenario.files != FilesAfter::kNoWorkDirectory) {
+    EXPECT_FALSE(FileExists(BackupFile()));
+  }
+}
+
+std::function<std::string(Job&)> WithDatabase(std::vector<std::uint8_t> (*make)()) {
+  return [make](Job& job) {
+    job.Database(make());
+    return std::string();
+  };
+}
+
+const std::vector<std::string> kFiveUpdated = Progress(5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Job,
+    ::testing::Combine(
+        ::testing::Values(
+            Scenario{"DiscPresentNoCdOnline", WithDatabase(AllOffline), "", "", 0, Progress(3), 4,
+                     FilesAfter::kUpdated, true},
+            Scenario{"AnswerLowerY", WithDatabase(WithOnlineCdRom), "y", "y", 0, kFiveUpdated, 6,
+                     FilesAfter::kUpdated, true},
+            Scenario{"AnswerUpperY", WithDatabase(WithOnlineCdRom), "Y", "Y", 0, kFiveUpdated, 6,
+                     FilesAfter::kUpdated, true},
+            Scenario{"AnswerN", WithDatabase(WithOnlineCdRom), "n", "n", 0, kQuestionScreen, 13,
+                     FilesAfter::kUnchanged, false},
+            Scenario{"AnswerEnter", WithDatabase(WithOnlineCdRom), "Enter", "\r",
+                     0, kQuestionScreen, 13, FilesAfter::kUnchanged, false},
+            Scenario{"AnswerEscape", WithDatabase(WithOnlineCdRom), "Escape", "\x1b", 0,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
+            Scenario{"AnswerF1", WithDatabase(WithOnlineCdRom), "F1", "\x1bOP", 0, kQuestionScreen,
+                     13, FilesAfter::kUnchanged, false},
+            Scenario{"AnswerCtrlC", WithDatabase(WithOnlineCdRom), "C-c", "\x03", 0,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
+            Scenario{"DiscMissing", WithDatabase(WithoutDiscSeven), "", "", 0,
+                     Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
+                     FilesAfter::kUnchanged, false},
+            Scenario{"EmptyDatabase", WithDatabase([] { return std::vector<std::uint8_t>(); }), "",
+                     "", 0, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
+                     FilesAfter::kCreatedEmpty, false},
+            Scenario{
+                "MissingDatabase",
+                [](Job& job) {
+                  MakeDirectory(job.Work());
+                  return std::string();
+                },
+                "", "", 0, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
+                FilesAfter::kCreatedEmpty, false},
+            Scenario{"MissingWorkDirectory", [](Job&) { return std::string(); }, "", "", 76,
+                     Rows({{5, "Checking FAREA.DAT to see if there is already an online CD..."},
+                           {7, "Please wait..."},
+                           {9, "Error 76 at pgm-ctr: 65538"}}),
+                     9, FilesAfter::kNoWorkDirectory, false},
+            Scenario{"NoComspec",
+                     WithDatabase(AllOffline),
+                     "",
+                     "",
+                     5,
+                     Plus(kBackupScreen, 14, "Error 5 at pgm-ctr: 10"),
+                     14,
+                     FilesAfter::kUnchanged,
+                     false,
+                     {{"COMSPEC", ""}}},
+            Scenario{"ComspecNamesAMissingFile",
+                     WithDatabase(AllOffline),
+                     "",
+                     "",
+                     53,
+                     Plus(kBackupScreen, 14, "Error 53 at pgm-ctr: 11"),
+                     14,
+                     FilesAfter::kUnchanged,
+                     false,
+                     {{"COMSPEC", "C:\\COMMAND.COM"}}},
+            Scenario{"ReadOnlyDatabase",
+                     [](Job& job) { return job.ReadOnlyDatabase(AllOffline()); }, "", "", 75,
+                     Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}), 3,
+                     FilesAfter::kUnchanged, false}),
+        ::testing::Values(Mode::kPlain, Mode::kTerminal)),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) +
+             (std::get<1>(param.param) == Mode::kPlain ? "Plain" : "Terminal");
+    });
+
+class Rerun : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(Rerun, SecondRunWithTheSameNumberAsksAndFindsNoDisc) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", AllOffline());
+  std::map<std::string, std::string> environment = {
+      {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+  std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
+  ASSERT_EQ(RunPlain(arguments, environment).exitStatus, 0);
+  std::vector<std::uint8_t> afterFirst = ReadBytes(dir / "MWORK/FAREA.DAT");
+  std::vector<std::string> finalScreen = Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}});
+  if (GetParam() == Mode::kPlain) {
+    PlainRun run = RunPlain(arguments, environment, "y");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("Continue to put Offline CD # 7 online, anyway?"), std::string::npos);
+    EXPECT_TRUE(run.output.ends_with("Offline CD # 7 doesn't exist! Aborting!\n\n\n"));
+  } else {
+    TmuxSession terminal(80, 25, arguments, environment);
+    ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+    terminal.SendKeys("y");
+    ASSERT_EQ(terminal.WaitForExit(), 0);
+    finalScreen.resize(25);
+    EXPECT_EQ(terminal.Screen(), finalScreen);
+  }
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), afterFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Rerun, ::testing::Values(Mode::kPlain, Mode::kTerminal));
+
+TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", WithoutDiscSeven());
+  TmuxSession terminal(
+      40, 12, {CdonlineProgram(), "C:", "7"},
+      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  // "Offline CD #" (12), " 7 " (3), then 24 characters that still fit in a row of 40.
+  std::vector<std::string> expected = Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}});
+  expected.resize(12);
+  EXPECT_EQ(terminal.Screen(), expected);
+}
+
+TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", WithOnlineCdRom());
+  TmuxSession terminal(
+      40, 12, {CdonlineProgram(), "C:", "7"},
+      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  ASSERT_TRUE(terminal.WaitForText("anyway?"));
+  // The 61-character announcement wraps; "online, anyway?" no longer fits behind " 7 ".
+  std::vector<std::string> expected = {"Checking FAREA.DAT to see if there is al",
+                                       "ready an online CD...",
+                                       "",
+                                       "Please wait...",
+                                       "",
+                                       "",
+                                       "There is already an online CD-ROM disc..",
+                                       ".",
+                                       "",
+                                       "Continue to put Offline CD # 7",
+                                       "online, anyway?",
+                                       ""};
+  EXPECT_EQ(terminal.Screen(), expected);
+  terminal.SendKeys("n");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace cdonline::testing
+
+namespace cdonline::testing {
+namespace {
+
+TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  // Enough records that the first pass takes a while, with an online CD-ROM area among them.
+  std::vector<std::uint8_t> bytes = WithOnlineCdRom();
+  bytes.resize(10000 * kAreaRecordLength);
+  WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  TmuxSession terminal(
+      80, 25, {CdonlineProgram(), "C:", "7"},
+      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  terminal.SendKeys("y");
+  for (const std::string& row : terminal.Screen()) {
+    if (row.find("anyway?") != std::string::npos) {
+      GTEST_SKIP() << "the question came before the key could be typed ahead of it";
+    }
+  }
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  terminal.SendKeys("n");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.006")) << "the early y answered the question";
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
+}
+
+}  // namespace
+}  // namespace cdonline::testing
