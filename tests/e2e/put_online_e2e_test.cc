@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <csignal>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
@@ -367,6 +371,50 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   ASSERT_EQ(terminal.WaitForExit(), 0);
   EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.006")) << "the early y answered the question";
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
+}
+
+}  // namespace
+}  // namespace cdonline::testing
+
+namespace cdonline::testing {
+namespace {
+
+class Signal : public ::testing::TestWithParam<int> {};
+
+TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  std::vector<std::uint8_t> bytes = WithOnlineCdRom();
+  WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  TmuxSession terminal(
+      80, 25, {CdonlineProgram(), "C:", "7"},
+      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  ASSERT_EQ(kill(terminal.ProgramPid(), GetParam()), 0);
+  EXPECT_EQ(terminal.WaitForExit(), 128 + GetParam());
+  std::istringstream mode(terminal.TerminalModeAfterExit());
+  std::set<std::string> settings{std::istream_iterator<std::string>(mode), {}};
+  for (const char* setting : {"echo", "icanon", "isig", "icrnl", "opost"}) {
+    EXPECT_EQ(settings.count(setting), 1U) << setting;
+  }
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHangup, Signal, ::testing::Values(SIGTERM, SIGHUP));
+
+TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", WithOnlineCdRom());
+  TmuxSession terminal(
+      80, 25, {CdonlineProgram(), "C:", "7"},
+      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  kill(terminal.ProgramPid(), SIGINT);
+  kill(terminal.ProgramPid(), SIGQUIT);
+  terminal.SendKeys("y");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
 }
 
 }  // namespace
