@@ -53,16 +53,21 @@ std::atomic<int> g_sessions{0};
 
 std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
 std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
+std::string FareaProgram() { return FAREA_PROGRAM; }
+std::string ExampleDatabase() { return EXAMPLE_DATABASE; }
 
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& input) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
   std::vector<std::string> argv = arguments;
   std::vector<std::string> envp;
   for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
@@ -74,6 +79,7 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
   // Input is small; a program that never reads it must not block the test.
   if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {
@@ -88,6 +94,13 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
     run.output.append(buffer, static_cast<size_t>(got));
   }
   close(out[0]);
+  // Standard error is read after standard output: the programs write at most a few lines there.
+  for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    run.errors.append(buffer, static_cast<size_t>(got));
+  }
+  close(err[0]);
   int status = 0;
   waitpid(child, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

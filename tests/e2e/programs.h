@@ -10,14 +10,18 @@ namespace cdonline::testing {
 // Paths of the built programs.
 std::string CdonlineProgram();
 std::string DoscmdProgram();
+std::string FareaProgram();
+// The example database generated at build time (a directory holding MWORK/FAREA.DAT).
+std::string ExampleDatabase();
 
 struct PlainRun {
   int exitStatus = -1;
   std::string output;
+  std::string errors;
 };
 
-// Runs `arguments` (program first) with exactly `environment`, `input` on standard input and
-// standard output captured; standard error goes to the test's own.
+// Runs `arguments` (program first) with exactly `environment`, `input` on standard input, and
+// standard output and standard error captured.
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment,
                   const std::string& input = "");

@@ -1,0 +1,199 @@
+// The built farea on the example database and on generated ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <nlohmann/json.hpp>
+
+#include "areadb/area_accessors.h"
+#include "tests/e2e/programs.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::map<std::string, std::string> kEnvironment = {{"PATH", "/usr/bin:/bin"}};
+
+// Runs farea and checks that the file's bytes and modification time are as before.
+PlainRun Farea(const std::string& file, std::vector<std::string> arguments,
+               std::map<std::string, std::string> environment = kEnvironment) {
+  struct stat before {};
+  bool existed = stat(file.c_str(), &before) == 0;
+  std::vector<std::uint8_t> bytes = existed ? ReadBytes(file) : std::vector<std::uint8_t>();
+  arguments.insert(arguments.begin(), FareaProgram());
+  PlainRun run = RunPlain(arguments, environment);
+  struct stat after {};
+  EXPECT_EQ(stat(file.c_str(), &after) == 0, existed) << "farea created or removed " << file;
+  if (existed) {
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  }
+  return run;
+}
+
+std::string ExampleFile() { return ExampleDatabase() + "/MWORK/FAREA.DAT"; }
+
+TEST(Farea, ShowsTheExampleDatabase) {
+  PlainRun run = Farea(ExampleFile(), {ExampleDatabase()});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output,
+            "Record  CD-ROM  Offline   Disc  Flags  Name\n"
+            "     1  no      no           0  ---    Uploads awaiting review\n"
+            "     2  no      no           0  ---    Sysop utilities\n"
+            "     3  yes     no           0  ---    Night Owl 15: archivers\n"
+            "     4  yes     yes          3  ---    Simtel 1994: DOS utilities\n"
+            "     5  yes     yes          3  ---    Simtel 1994: games\n"
+            "     6  yes     yes          3  ---    Simtel 1994: programming\n"
+            "     7  yes     yes          5  ---    Hobbes OS/2: applications\n"
+            "     8  yes     yes          5  ---    Hobbes OS/2: drivers\n"
+            "     9  yes     yes          7  ---    Walnut Creek: graphics\n"
+            "    10  yes     yes          7  ---    Walnut Creek: sound and music\n"
+            "    11  yes     yes          7  ---    Walnut Creek: fonts\n"
+            "    12  no      no           0  ---    Local news letters\n"
+            "\n"
+            "12 areas shown.\n"
+            "Offline discs:\n"
+            "  disc 3: 3 areas\n"
+            "  disc 5: 2 areas\n"
+            "  disc 7: 3 areas\n"
+            "Online CD-ROM areas: 1 (record 3)\n");
+}
+
+TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
+  PlainRun run = Farea(ExampleFile(), {ExampleDatabase(), "--disc", "5"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output,
+            "Record  CD-ROM  Offline   Disc  Flags  Name\n"
+            "     7  yes     yes          5  ---    Hobbes OS/2: applications\n"
+            "     8  yes     yes          5  ---    Hobbes OS/2: drivers\n"
+            "\n"
+            "2 areas shown.\n"
+            "Offline discs:\n"
+            "  disc 5: 2 areas\n"
+            "Online CD-ROM areas: none\n");
+}
+
+// A record with every field set, unusual bytes included.
+AreaRecord FullRecord() {
+  AreaRecord record = MakeArea(true, true, -2, "  lead\x01 ctrl\x84");
+  AreaRecord saved = AreaBuffer;
+  AreaBuffer = record;
+  std::string texts[] = {"one", "two \"quoted\"", "back\\slash", "", "\xC9\xCD\xBB"};
+  SetText1(texts[0]);
+  SetText2(texts[1]);
+  SetText3(texts[2]);
+  SetText4(texts[3]);
+  SetText5(texts[4]);
+  for (std::int16_t entry = 1; entry <= 10; ++entry) {
+    std::string text = "entry " + std::to_string(entry);
+    SetListText(entry, text);
+  }
+  SetValue0(-32768);
+  SetValue1(32767);
+  SetValue2(1);
+  SetFlag0(1);
+  SetFlag4(1);
+  record = AreaBuffer;
+  AreaBuffer = saved;
+  return record;
+}
+
+TEST(Farea, JsonGivesEveryFieldOfEveryRecord) {
+  ScratchDir dir;
+  MakeDirectory(dir / "mwork");
+  std::vector<std::uint8_t> bytes = Database({MakeArea(false, false, 0, "first"), FullRecord()});
+  bytes.insert(bytes.end(), 10, 0xEE);
+  WriteBytes(dir / "mwork/farea.dat", bytes);
+  PlainRun run = Farea(dir / "mwork/farea.dat", {"C:", "--json"},
+                       {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "farea: warning: C:\\MWORK\\FAREA.DAT: the last 10 bytes are not a whole record\n");
+  nlohmann::json document = nlohmann::json::parse(run.output);
+  EXPECT_EQ(document["path"], "C:\\MWORK\\FAREA.DAT");
+  EXPECT_EQ(document["partialRecordBytes"], 10);
+  ASSERT_EQ(document["records"].size(), 2U);
+  EXPECT_EQ(document["records"][0]["text0"], "first");
+  const nlohmann::json& full = document["records"][1];
+  EXPECT_EQ(full["record"], 2);
+  EXPECT_EQ(full["text0"], "lead\u0001 ctrl\u00e4");
+  EXPECT_EQ(full["text1"], "one");
+  EXPECT_EQ(full["text2"], "two \"quoted\"");
+  EXPECT_EQ(full["text3"], "back\\slash");
+  EXPECT_EQ(full["text4"], "");
+  EXPECT_EQ(full["text5"], "\u2554\u2550\u2557");
+  ASSERT_EQ(full["listText"].size(), 10U);
+  EXPECT_EQ(full["listText"][0], "entry 1");
+  EXPECT_EQ(full["listText"][9], "entry 10");
+  EXPECT_EQ(full["value0"], -32768);
+  EXPECT_EQ(full["value1"], 32767);
+  EXPECT_EQ(full["value2"], 1);
+  EXPECT_EQ(full["flag0"], 1);
+  EXPECT_EQ(full["cdRomFlag"], 1);
+  EXPECT_EQ(full["flag2"], 0);
+  EXPECT_EQ(full["offlineFlag"], 1);
+  EXPECT_EQ(full["flag4"], 1);
+  EXPECT_EQ(full["offlineCdNumber"], -2);
+}
+
+TEST(Farea, TableMakesControlBytesVisible) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", Database({FullRecord()}));
+  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {dir.path()});
+  EXPECT_NE(run.output.find("     1  yes     yes         -2  0-4    lead\\x01 ctrl\xc3\xa4\n"),
+            std::string::npos)
+      << run.output;
+}
+
+struct FailureCase {
+  const char* name;
+  const char* layout;  // "none", "mwork" (directory only)
+  const char* cause;
+};
+
+class FareaFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
+  ScratchDir dir;
+  if (std::string(GetParam().layout) == "mwork") MakeDirectory(dir / "MWORK");
+  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {"C:"},
+                       {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, std::string("farea: C:\\MWORK\\FAREA.DAT: ") + GetParam().cause + "\n");
+  EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FareaFailure,
+                         ::testing::Values(FailureCase{"MissingFile", "mwork", "no such file"},
+                                           FailureCase{"MissingWorkDirectory", "none",
+                                                       "no such directory"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Farea, ReadOnlyFileIsShown) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", Database({MakeArea(true, true, 4, "four")}));
+  chmod((dir / "MWORK/FAREA.DAT").c_str(), 0444);
+  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {dir.path()});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("  disc 4: 1 area\n"), std::string::npos);
+}
+
+TEST(Farea, WrongCommandLinesAreUsageErrors) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"C:", "--disc"}, {"C:", "--disc", "x"}, {"C:", "--bogus"}}) {
+    std::vector<std::string> argv = {FareaProgram()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    PlainRun run = RunPlain(argv, kEnvironment);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find("Usage: farea"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace cdonline::testing

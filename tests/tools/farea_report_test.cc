@@ -1,0 +1,35 @@
+#include "tools/farea_report.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_harness.h"
+
+namespace cdonline {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(VisibleText, CodePageAsUtf8AndControlBytesEscaped) {
+  EXPECT_EQ(VisibleText("plain"), "plain");
+  EXPECT_EQ(VisibleText("a\x1b[2Jb"), "a\\x1b[2Jb") << "no escape sequence reaches the terminal";
+  EXPECT_EQ(VisibleText("\0\r\n\x7f"s), "\\x00\\x0d\\x0a\\x7f");
+  EXPECT_EQ(VisibleText("C:\\"), "C:\\\\");
+  EXPECT_EQ(VisibleText("\x84\xC9"), "\xc3\xa4\xe2\x95\x94");
+}
+
+TEST(AreaTable, RowsForOneDiscAndTheirSummary) {
+  std::vector<AreaRecord> records = {testing::MakeArea(true, false, 0, "online"),
+                                     testing::MakeArea(true, true, 3, "three")};
+  records[1][kFlagBits.offset] |= 0x15;  // flags 0, 2 and 4
+  EXPECT_EQ(AreaTable(records, 3),
+            "Record  CD-ROM  Offline   Disc  Flags  Name\n"
+            "     2  yes     yes          3  024    three\n"
+            "\n"
+            "1 area shown.\n"
+            "Offline discs:\n"
+            "  disc 3: 1 area\n"
+            "Online CD-ROM areas: none\n");
+}
+
+}  // namespace
+}  // namespace cdonline

@@ -1,0 +1,126 @@
+// farea DRIVEPREFIX [--disc N] [--json]: shows the records of DRIVEPREFIX\MWORK\FAREA.DAT.
+// It only reads: it never creates, locks or writes the file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "areadb/area_file.h"
+#include "areadb/area_record.h"
+#include "platform/dos_fs.h"
+#include "platform/host_dos_fs.h"
+#include "tools/farea_report.h"
+
+namespace {
+
+using namespace cdonline;
+
+constexpr const char* kUsage =
+    "Usage: farea DRIVEPREFIX [--disc N] [--json]\n"
+    "Shows the file areas of DRIVEPREFIX\\MWORK\\FAREA.DAT, read only: one row per record,\n"
+    "then each offline disc with its number of areas and the online CD-ROM areas.\n"
+    "  --disc N  only the areas of offline disc N\n"
+    "  --json    every field of every record, for scripts\n"
+    "A drive letter X: stands for the directory in DOS_DRIVE_X. See farea(1).\n";
+
+const char* Cause(const DosStatus& status) {
+  if (status.deviceFault == 2) return "drive not ready";
+  if (status.deviceFault >= 0) return "device error";
+  switch (status.dosCode) {
+    case 2:
+      return "no such file";
+    case 3:
+      return "no such directory";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 15:
+      return "invalid drive (no DOS_DRIVE_ variable for it)";
+    case kInvalidNameCode:
+      return "bad file name";
+    default:
+      return "cannot be read";
+  }
+}
+
+int Fail(const std::string& path, const char* cause) {
+  std::fprintf(stderr, "farea: %s: %s\n", path.c_str(), cause);
+  return 1;
+}
+
+int Usage(const char* complaint) {
+  std::fprintf(stderr, "farea: %s\n%s", complaint, kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> prefix;
+  std::optional<std::int16_t> disc;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("farea %s\n", CDONLINE_VERSION);
+      return 0;
+    }
+    if (argument == "--json") {
+      json = true;
+    } else if (argument == "--disc") {
+      if (++i == argc) return Usage("--disc needs a disc number");
+      char* end = nullptr;
+      long number = std::strtol(argv[i], &end, 10);
+      if (*argv[i] == '\0' || *end != '\0' || number < -32768 || number > 32767) {
+        return Usage("--disc needs a disc number");
+      }
+      disc = static_cast<std::int16_t>(number);
+    } else if (!prefix && (argument.empty() || argument[0] != '-' || argument == "-")) {
+      prefix = argument;
+    } else {
+      return Usage(("unexpected argument: " + argument).c_str());
+    }
+  }
+  if (!prefix) return Usage("a drive prefix is needed");
+
+  DrivePrefix = *prefix;
+  // Messages name the file as the operator wrote its prefix; letter case does not matter.
+  std::string path = *prefix + "\\MWORK\\FAREA.DAT";
+  if (HasBadNameCharacter(path)) return Fail(path, "bad file name");
+  HostDosFileSystem files;
+  OpenResult opened = files.Open(AreaFilePath(), FileAccess::kReadOnly);
+  if (!opened.status.Ok()) return Fail(path, Cause(opened.status));
+  if (opened.characterDevice) return Fail(path, "not a disk file");
+  LengthResult length = files.Length(opened.handle);
+  if (!length.status.Ok()) return Fail(path, Cause(length.status));
+
+  std::vector<AreaRecord> records;
+  auto whole = static_cast<size_t>(length.length) / kAreaRecordLength;
+  auto partial = static_cast<size_t>(length.length) % kAreaRecordLength;
+  for (size_t i = 0; i < whole; ++i) {
+    AreaRecord record{};
+    TransferResult read =
+        files.ReadAt(opened.handle, static_cast<std::int64_t>(i * kAreaRecordLength), record);
+    if (!read.status.Ok()) return Fail(path, Cause(read.status));
+    if (read.count < kAreaRecordLength) {
+      whole = i;
+      break;  // the file shrank while it was read
+    }
+    records.push_back(record);
+  }
+  files.Close(opened.handle);
+  if (partial != 0) {
+    std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
+                 path.c_str(), partial);
+  }
+  std::string report = json ? AreaJson(path, records, disc, partial) : AreaTable(records, disc);
+  std::fputs(report.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
