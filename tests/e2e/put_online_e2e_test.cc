@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
@@ -353,19 +354,17 @@ namespace {
 TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  // Enough records that the first pass takes a while, with an online CD-ROM area among them.
   std::vector<std::uint8_t> bytes = WithOnlineCdRom();
-  bytes.resize(10000 * kAreaRecordLength);
   WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  // strace holds the first pass's first read for a second, so the key is sure to be typed
+  // while that pass runs: after the program has started, before the question.
   TmuxSession terminal(
-      80, 25, {CdonlineProgram(), "C:", "7"},
+      80, 25,
+      {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=pread64", "-e",
+       "inject=pread64:delay_enter=1000000:when=2", CdonlineProgram(), "C:", "7"},
       {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminal.SendKeys("y");
-  for (const std::string& row : terminal.Screen()) {
-    if (row.find("anyway?") != std::string::npos) {
-      GTEST_SKIP() << "the question came before the key could be typed ahead of it";
-    }
-  }
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   terminal.SendKeys("n");
   ASSERT_EQ(terminal.WaitForExit(), 0);
