@@ -360,8 +360,8 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   // while that pass runs: after the program has started, before the question.
   TmuxSession terminal(
       80, 25,
-      {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=pread64", "-e",
-       "inject=pread64:delay_enter=1000000:when=2", CdonlineProgram(), "C:", "7"},
+      {"/usr/bin/strace", "-o", "/dev/null", "-P", dir / "MWORK/FAREA.DAT", "-e", "trace=pread64",
+       "-e", "inject=pread64:delay_enter=1000000:when=2", CdonlineProgram(), "C:", "7"},
       {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminal.SendKeys("y");
