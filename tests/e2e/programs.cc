@@ -55,6 +55,7 @@ std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
 std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
 std::string FareaProgram() { return FAREA_PROGRAM; }
 std::string ExampleDatabase() { return EXAMPLE_DATABASE; }
+std::string FaultPreload() { return FAULT_PRELOAD; }
 
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& input) {

@@ -13,6 +13,8 @@ std::string DoscmdProgram();
 std::string FareaProgram();
 // The example database generated at build time (a directory holding MWORK/FAREA.DAT).
 std::string ExampleDatabase();
+// The library that fails chosen reads and writes (see faults/fault_preload.cc).
+std::string FaultPreload();
 
 struct PlainRun {
   int exitStatus = -1;

@@ -1,0 +1,253 @@
+// The real programs on real files meeting real faults: a full disk, failing reads and writes,
+// a kill at any moment, and another program writing the shared file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "tests/e2e/programs.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+// Disc 7 at every record whose number is a multiple of `spacing`, the rest on disc 3.
+std::vector<std::uint8_t> SpreadDatabase(size_t records, size_t spacing) {
+  std::vector<AreaRecord> areas;
+  for (size_t n = 1; n <= records; ++n) {
+    areas.push_back(MakeArea(true, true, n % spacing == 0 ? 7 : 3, "area " + std::to_string(n)));
+  }
+  return Database(areas);
+}
+
+AreaRecord Online(AreaRecord record) {
+  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
+  record[kOfflineCdNumber.offset] = 0;
+  record[kOfflineCdNumber.offset + 1] = 0;
+  return record;
+}
+
+bool OfDiscSeven(const AreaRecord& record) {
+  return record[kOfflineCdNumber.offset] == 7 && record[kOfflineCdNumber.offset + 1] == 0;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  std::string Work() const { return dir / "MWORK"; }
+  std::string DataFile() const { return Work() + "/FAREA.DAT"; }
+  std::string BackupFile() const { return Work() + "/FAREA.006"; }
+  std::map<std::string, std::string> Environment(const std::string& fault = "") const {
+    std::map<std::string, std::string> environment = {
+        {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+    if (!fault.empty()) {
+      environment["LD_PRELOAD"] = FaultPreload();
+      environment["CDONLINE_FAULT"] = fault;
+      environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    }
+    return environment;
+  }
+  PlainRun Run(const std::string& fault = "") {
+    return RunPlain({CdonlineProgram(), "C:", "7"}, Environment(fault), "y");
+  }
+  void TearDown() override {
+    if (mounted) umount(Work().c_str());
+  }
+  ScratchDir dir;
+  bool mounted = false;
+};
+
+TEST_F(Faults, DiskFullDuringTheUpdateKeepsEarlierRecordsAndTheBackup) {
+  MakeDirectory(Work());
+  std::vector<std::uint8_t> before = SpreadDatabase(20, 4);  // disc 7 at 4, 8, 12, 16, 20
+  WriteBytes(DataFile(), before);
+  PlainRun run = Run("pwrite:3:28");  // the write of record 12 finds the disk full
+  EXPECT_EQ(run.exitStatus, 61);
+  EXPECT_TRUE(run.output.ends_with("Processing File Area # 12\n\nError 61 at pgm-ctr: 65548\n"))
+      << run.output;
+  std::vector<std::uint8_t> after = ReadBytes(DataFile());
+  for (size_t n = 1; n <= 20; ++n) {
+    AreaRecord old = RecordOf(before, n);
+    AreaRecord expected = OfDiscSeven(old) && n < 12 ? Online(old) : old;
+    EXPECT_EQ(RecordOf(after, n), expected) << "record " << n;
+  }
+  EXPECT_EQ(ReadBytes(BackupFile()), before);
+}
+
+TEST_F(Faults, RealFullDiskStopsOnlyTheCopyAndLeavesNoPartOfIt) {
+  MakeDirectory(Work());
+  if (geteuid() != 0 || mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "a small file system can be mounted only by root";
+  }
+  mounted = true;
+  std::vector<std::uint8_t> before = SpreadDatabase(40, 4);  // 160 KiB: no room for a copy
+  WriteBytes(DataFile(), before);
+  PlainRun run = Run();
+  EXPECT_NE(run.output.find("Insufficient disk space"), std::string::npos) << run.output;
+  // The outcome of the copy is not examined: the update goes on and rewrites in place.
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(FileExists(BackupFile()));
+  std::vector<std::uint8_t> after = ReadBytes(DataFile());
+  EXPECT_EQ(RecordOf(after, 4), Online(RecordOf(before, 4)));
+  std::vector<std::string> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(Work())) {
+    leftovers.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(leftovers, std::vector<std::string>{"FAREA.DAT"});
+}
+
+struct DeviceFault {
+  const char* name;
+  const char* fault;
+  int errorNumber;
+  size_t failingRecord;  // the update pass's record that meets the fault; 0 before the update
+};
+
+class FailingDevice : public Faults, public ::testing::WithParamInterface<DeviceFault> {};
+
+TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
+  MakeDirectory(Work());
+  std::vector<std::uint8_t> before = SpreadDatabase(6, 2);
+  WriteBytes(DataFile(), before);
+  PlainRun run = Run(GetParam().fault);
+  EXPECT_EQ(run.exitStatus, GetParam().errorNumber);
+  std::string report = "Error " + std::to_string(GetParam().errorNumber) + " at pgm-ctr: ";
+  size_t last = run.output.rfind('\n', run.output.size() - 2);
+  EXPECT_EQ(run.output.substr(last + 1, report.size()), report) << run.output;
+  // Records of the disc before the failing one are updated; it and all after are not.
+  std::vector<std::uint8_t> after = ReadBytes(DataFile());
+  for (size_t n = 1; n <= 6; ++n) {
+    AreaRecord old = RecordOf(before, n);
+    bool updated = OfDiscSeven(old) && n < GetParam().failingRecord;
+    EXPECT_EQ(RecordOf(after, n), updated ? Online(old) : old) << "record " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingDevice,
+    // Six records, disc 7 at 2, 4 and 6. Reads: 1 to open, 2..7 and 8..13 for the checks,
+    // 14..19 for the update; writes: records 2, 4, 6.
+    ::testing::Values(DeviceFault{"ReadErrorInTheFirstPass", "pread:3:5", 72, 0},
+                      DeviceFault{"ReadErrorInTheUpdate", "pread:16:5", 72, 3},
+                      DeviceFault{"WriteError", "pwrite:2:5", 72, 4},
+                      DeviceFault{"DriveNotReadyAtTheFirstRead", "pread:1:123", 71, 0},
+                      DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Starts cdonline in plain mode, with y answered, and returns its pid.
+pid_t StartPlain(const std::map<std::string, std::string>& environment, int* inputFd) {
+  int in[2];
+  if (pipe(in) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, in[0]);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  std::vector<std::string> argv = {CdonlineProgram(), "C:", "7"};
+  std::vector<std::string> envp;
+  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
+  std::vector<char*> argvPointers, envPointers;
+  for (auto& text : argv) argvPointers.push_back(text.data());
+  for (auto& text : envp) envPointers.push_back(text.data());
+  argvPointers.push_back(nullptr);
+  envPointers.push_back(nullptr);
+  pid_t child = -1;
+  posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  *inputFd = in[1];
+  return child;
+}
+
+TEST_F(Faults, KilledAtAnyMomentLeavesEveryRecordWholeAndTheBackupWhole) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> original = SpreadDatabase(4000, 2);
+  const std::vector<std::uint8_t> previousBackup(4096, 0x42);
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
+  int killedMidUpdate = 0;
+  for (int round = 0; round < 25; ++round) {
+    WriteBytes(DataFile(), original);
+    WriteBytes(BackupFile(), previousBackup);
+    int input = -1;
+    pid_t child = StartPlain(Environment(), &input);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(write(input, "y", 1), 1);
+    close(input);
+    // The update pass starts as soon as the new backup has replaced the previous one.
+    for (int wait = 0; wait < 5000; ++wait) {
+      struct stat info {};
+      if (stat(BackupFile().c_str(), &info) == 0 &&
+          static_cast<size_t>(info.st_size) == original.size()) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    std::vector<std::uint8_t> after = ReadBytes(DataFile());
+    ASSERT_EQ(after.size(), original.size());
+    size_t updated = 0;
+    for (size_t n = 1; n <= 4000; ++n) {
+      AreaRecord old = RecordOf(original, n);
+      AreaRecord now = RecordOf(after, n);
+      bool whole = now == old || (OfDiscSeven(old) && now == Online(old));
+      ASSERT_TRUE(whole) << "round " << round << ": record " << n << " is neither old nor new";
+      if (now != old) ++updated;
+    }
+    if (updated > 0 && updated < 2000 && WIFSIGNALED(status)) ++killedMidUpdate;
+    std::vector<std::uint8_t> backup = ReadBytes(BackupFile());
+    ASSERT_TRUE(backup == previousBackup || backup == original)
+        << "round " << round << ": the backup is a part";
+  }
+  std::cout << killedMidUpdate << " of 25 kills landed in the middle of the update pass\n";
+  EXPECT_GT(killedMidUpdate, 0) << "no kill landed in the middle of the update pass";
+}
+
+TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
+  MakeDirectory(Work());
+  const size_t records = 3000;
+  WriteBytes(DataFile(), SpreadDatabase(records, 3));
+  int input = -1;
+  pid_t child = StartPlain(Environment(), &input);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(write(input, "y", 1), 1);
+  close(input);
+  // Meanwhile rename every area of disc 3, one record at a time, straight in the shared file.
+  int fd = open(DataFile().c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  std::vector<size_t> renamed;
+  for (size_t n = 1; n <= records; ++n) {
+    if (n % 3 == 0) continue;
+    AreaRecord record = MakeArea(true, true, 3, "renamed " + std::to_string(n));
+    ASSERT_EQ(pwrite(fd, record.data(), record.size(), static_cast<off_t>((n - 1) * 4096)), 4096);
+    renamed.push_back(n);
+  }
+  close(fd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::uint8_t> after = ReadBytes(DataFile());
+  for (size_t n : renamed) {
+    ASSERT_EQ(RecordOf(after, n), MakeArea(true, true, 3, "renamed " + std::to_string(n)))
+        << "record " << n;
+  }
+  for (size_t n = 3; n <= records; n += 3) {
+    ASSERT_EQ(RecordOf(after, n), Online(MakeArea(true, true, 7, "area " + std::to_string(n))));
+  }
+}
+
+}  // namespace
+}  // namespace cdonline::testing
