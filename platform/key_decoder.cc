@@ -187,6 +187,7 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, bool force,
   std::uint8_t first = bytes[0];
   if (first == kEscape) return DecodeEscape(bytes, force, table);
   if (first == 0x7F) return KeyOf(1, Key{0x08, 0x0E});  // Backspace sent as DEL
+  if (first == 0x00) return KeyOf(1, Extended(0x03));   // Ctrl+@ is DOS's extended key 3
   if (first < 0x80) return KeyOf(1, Key{first, 0});
   return DecodeUtf8(bytes, force);
 }

@@ -124,7 +124,7 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   return {true, {}};
 }
 
-CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLookup& environment) {
+DosCommand ParseDosCommand(std::string_view commandText) {
   std::vector<std::string_view> words;
   size_t start = 0;
   for (size_t i = 0; i <= commandText.size(); ++i) {
@@ -133,14 +133,24 @@ CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLook
       start = i + 1;
     }
   }
-  if (words.empty()) return {true, {}};
+  if (words.empty()) return {};
   std::string verb(words[0]);
   for (char& c : verb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (verb != "copy") return {false, {"Bad command or file name"}};
-  if (words.size() != 3) {
-    return {false, {"The syntax of the command is incorrect.", "        0 file(s) copied."}};
+  if (verb != "copy") return {DosCommand::Kind::kUnknown, {}, {}};
+  if (words.size() != 3) return {DosCommand::Kind::kBadSyntax, {}, {}};
+  return {DosCommand::Kind::kCopy, std::string(words[1]), std::string(words[2])};
+}
+
+CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLookup& environment) {
+  DosCommand command = ParseDosCommand(commandText);
+  switch (command.kind) {
+    case DosCommand::Kind::kEmpty: return {true, {}};
+    case DosCommand::Kind::kUnknown: return {false, {"Bad command or file name"}};
+    case DosCommand::Kind::kBadSyntax:
+      return {false, {"The syntax of the command is incorrect.", "        0 file(s) copied."}};
+    case DosCommand::Kind::kCopy: break;
   }
-  CopyOutcome outcome = CopyDosFile(words[1], words[2], environment);
+  CopyOutcome outcome = CopyDosFile(command.source, command.destination, environment);
   if (!outcome.copied) return {false, {outcome.message, "        0 file(s) copied."}};
   return {true, {"        1 file(s) copied."}};
 }

@@ -22,8 +22,17 @@ struct CopyOutcome {
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment);
 
-// Runs one command text: "copy SRC DST", split at blanks only. Returns the lines to print and
-// whether the command succeeded.
+// One command text, split at blanks only: no redirection, pipes, "+" or variables.
+struct DosCommand {
+  enum class Kind { kEmpty, kCopy, kBadSyntax, kUnknown };
+  Kind kind = Kind::kEmpty;
+  std::string source;  // for kCopy
+  std::string destination;
+};
+DosCommand ParseDosCommand(std::string_view commandText);
+
+// Runs one command text: "copy SRC DST". Returns the lines to print and whether the command
+// succeeded.
 struct CommandOutcome {
   bool succeeded = false;
   std::vector<std::string> lines;

@@ -362,7 +362,11 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
       80, 25,
       {"/usr/bin/strace", "-o", "/dev/null", "-P", dir / "MWORK/FAREA.DAT", "-e", "trace=pread64",
        "-e", "inject=pread64:delay_enter=1000000:when=2", CdonlineProgram(), "C:", "7"},
-      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+      // The leak checker cannot run under a tracer; the other tests run it.
+      {{"PATH", "/usr/bin:/bin"},
+       {"DOS_DRIVE_C", dir.path()},
+       {"COMSPEC", DoscmdProgram()},
+       {"ASAN_OPTIONS", "detect_leaks=0"}});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminal.SendKeys("y");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));

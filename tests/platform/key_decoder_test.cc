@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlBackspace", "\x08", false, kKey, 1, {0x08, 0}},
         KeyCase{"Tab", "\t", false, kKey, 1, {0x09, 0}},
         KeyCase{"CtrlC", "\x03", false, kKey, 1, {0x03, 0}},
+        KeyCase{"CtrlAt", std::string(1, '\0'), false, kKey, 1, {0, 0x03}},
         KeyCase{"LetterY", "yes", false, kKey, 1, {'y', 0}},
         KeyCase{"AUmlaut", "\xc3\xa4", false, kKey, 2, {0x84, 0}},
         KeyCase{"BoxDrawing", "\xe2\x95\x94", false, kKey, 3, {0xC9, 0}},
