@@ -7,7 +7,8 @@
 
 namespace cdonline {
 namespace {
-constexpr size_t kFlushThreshold = 64 * 1024;
+// Written out once this much is waiting: few writes, and a buffer that stays small.
+constexpr size_t kFlushThreshold = 8 * 1024;
 }
 
 PlainDisplay::PlainDisplay(int fd, ScreenSize size)

@@ -13,6 +13,9 @@ namespace cdonline {
 namespace {
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+// Output is also sent once this much is waiting, so the buffer stays small however fast it
+// grows.
+constexpr size_t kFlushSize = 8 * 1024;
 constexpr int kUnknownGlyph = -1;
 
 std::string Capability(const char* name) {
@@ -93,7 +96,9 @@ void TerminalDisplay::MoveTo(int row, int col) {
 
 void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
   int& shown = Shown(row, col);
-  if (shown == glyph) return;
+  // An unchanged cell is skipped, unless the cursor stands on it: writing it then costs less
+  // than moving the cursor past it.
+  if (shown == glyph && (row != realRow_ || col != realCol_)) return;
   bool bottomRight = row == size_.height && col == size_.width;
   bool wouldScroll = bottomRight && caps_.autoMargins && !caps_.lateWrap;
   if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
@@ -133,7 +138,10 @@ void TerminalDisplay::Clear(std::uint8_t) {
 }
 
 void TerminalDisplay::FlushIfDue() {
-  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (out_.size() >= kFlushSize ||
+      std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    Flush();
+  }
 }
 
 void TerminalDisplay::Flush() {

@@ -1,0 +1,55 @@
+// make_bench_db DIRECTORY RECORDS DISCRECORDS: writes DIRECTORY/MWORK/FAREA.DAT with RECORDS
+// areas: record 1 an online CD-ROM area, DISCRECORDS areas of offline disc 7 spread evenly
+// through the file, and the rest offline on disc 3.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "areadb/area_accessors.h"
+#include "areadb/area_file.h"
+#include "platform/host_dos_fs.h"
+#include "platform/run_end.h"
+
+int main(int argc, char** argv) {
+  using namespace cdonline;
+  if (argc != 4) {
+    std::fputs("Usage: make_bench_db DIRECTORY RECORDS DISCRECORDS\n", stderr);
+    return 2;
+  }
+  std::string directory = argv[1];
+  long records = std::atol(argv[2]);
+  long discRecords = std::atol(argv[3]);
+  if (records < 1 || records > 32767 || discRecords < 0 || discRecords > records) {
+    std::fputs("make_bench_db: RECORDS must be 1..32767 and DISCRECORDS 0..RECORDS\n", stderr);
+    return 2;
+  }
+  mkdir(directory.c_str(), 0777);
+  mkdir((directory + "/MWORK").c_str(), 0777);
+  unlink((directory + "/MWORK/FAREA.DAT").c_str());
+  HostDosFileSystem fileSystem;
+  UseFileSystem(fileSystem);
+  DrivePrefix = directory;
+  try {
+    OpenAreaFile();
+    long nextDisc = 0;  // areas of disc 7 at (k + 0.5) * records / discRecords
+    for (long n = 1; n <= records; ++n) {
+      auto record = static_cast<std::int16_t>(n);
+      BlankArea(record);
+      bool ofDisc = nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
+      if (ofDisc) ++nextDisc;
+      SetCdRomFlag(1);
+      SetOfflineFlag(n == 1 ? 0 : 1);
+      SetOfflineCdNumber(n == 1 ? 0 : ofDisc ? 7 : 3);
+      std::string name = "Area " + std::to_string(n);
+      SetText0(name);
+      WriteArea(record);
+    }
+    CloseAreaFile();
+  } catch (const RunEnded& end) {
+    std::fprintf(stderr, "make_bench_db: error %d\n", end.errorNumber);
+    return 1;
+  }
+  return 0;
+}
