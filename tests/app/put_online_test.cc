@@ -13,30 +13,14 @@ namespace cdonline {
 namespace {
 
 using testing::Database;
+using testing::DiscsAllOffline;
+using testing::DiscsWithOneOnline;
 using testing::Harness;
 using testing::kBackupFile;
 using testing::kDataFile;
 using testing::MakeArea;
+using testing::PutOnline;
 using testing::RecordOf;
-
-// Three discs; record 2 is an online CD-ROM area (so the question comes).
-std::vector<std::uint8_t> DiscsWithOneOnline() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
-                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
-                   MakeArea(true, true, 7, "seven b")});
-}
-
-std::vector<std::uint8_t> DiscsAllOffline() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
-                   MakeArea(true, true, 7, "seven b")});
-}
-
-AreaRecord PutOnline(AreaRecord record) {
-  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
-  record[kOfflineCdNumber.offset] = 0;
-  record[kOfflineCdNumber.offset + 1] = 0;
-  return record;
-}
 
 std::vector<std::string> ScreenOf(std::initializer_list<std::pair<int, std::string>> rows) {
   std::vector<std::string> screen(25);

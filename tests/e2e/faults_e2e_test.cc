@@ -29,13 +29,6 @@ std::vector<std::uint8_t> SpreadDatabase(size_t records, size_t spacing) {
   return Database(areas);
 }
 
-AreaRecord Online(AreaRecord record) {
-  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
-  record[kOfflineCdNumber.offset] = 0;
-  record[kOfflineCdNumber.offset + 1] = 0;
-  return record;
-}
-
 bool OfDiscSeven(const AreaRecord& record) {
   return record[kOfflineCdNumber.offset] == 7 && record[kOfflineCdNumber.offset + 1] == 0;
 }
@@ -46,8 +39,7 @@ class Faults : public ::testing::Test {
   std::string DataFile() const { return Work() + "/FAREA.DAT"; }
   std::string BackupFile() const { return Work() + "/FAREA.006"; }
   std::map<std::string, std::string> Environment(const std::string& fault = "") const {
-    std::map<std::string, std::string> environment = {
-        {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+    std::map<std::string, std::string> environment = JobEnvironment(dir.path());
     if (!fault.empty()) {
       environment["LD_PRELOAD"] = FaultPreload();
       environment["CDONLINE_FAULT"] = fault;
@@ -76,7 +68,7 @@ TEST_F(Faults, DiskFullDuringTheUpdateKeepsEarlierRecordsAndTheBackup) {
   std::vector<std::uint8_t> after = ReadBytes(DataFile());
   for (size_t n = 1; n <= 20; ++n) {
     AreaRecord old = RecordOf(before, n);
-    AreaRecord expected = OfDiscSeven(old) && n < 12 ? Online(old) : old;
+    AreaRecord expected = OfDiscSeven(old) && n < 12 ? PutOnline(old) : old;
     EXPECT_EQ(RecordOf(after, n), expected) << "record " << n;
   }
   EXPECT_EQ(ReadBytes(BackupFile()), before);
@@ -96,7 +88,7 @@ TEST_F(Faults, RealFullDiskStopsOnlyTheCopyAndLeavesNoPartOfIt) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_FALSE(FileExists(BackupFile()));
   std::vector<std::uint8_t> after = ReadBytes(DataFile());
-  EXPECT_EQ(RecordOf(after, 4), Online(RecordOf(before, 4)));
+  EXPECT_EQ(RecordOf(after, 4), PutOnline(RecordOf(before, 4)));
   std::vector<std::string> leftovers;
   for (const auto& entry : std::filesystem::directory_iterator(Work())) {
     leftovers.push_back(entry.path().filename());
@@ -127,7 +119,7 @@ TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
   for (size_t n = 1; n <= 6; ++n) {
     AreaRecord old = RecordOf(before, n);
     bool updated = OfDiscSeven(old) && n < GetParam().failingRecord;
-    EXPECT_EQ(RecordOf(after, n), updated ? Online(old) : old) << "record " << n;
+    EXPECT_EQ(RecordOf(after, n), updated ? PutOnline(old) : old) << "record " << n;
   }
 }
 
@@ -144,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Starts cdonline in plain mode, with y answered, and returns its pid.
 pid_t StartPlain(const std::map<std::string, std::string>& environment, int* inputFd) {
+  std::signal(SIGPIPE, SIG_IGN);  // the input is written before the program may be killed
   int in[2];
   if (pipe(in) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -203,7 +196,7 @@ TEST_F(Faults, KilledAtAnyMomentLeavesEveryRecordWholeAndTheBackupWhole) {
     for (size_t n = 1; n <= 4000; ++n) {
       AreaRecord old = RecordOf(original, n);
       AreaRecord now = RecordOf(after, n);
-      bool whole = now == old || (OfDiscSeven(old) && now == Online(old));
+      bool whole = now == old || (OfDiscSeven(old) && now == PutOnline(old));
       ASSERT_TRUE(whole) << "round " << round << ": record " << n << " is neither old nor new";
       if (now != old) ++updated;
     }
@@ -245,7 +238,7 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
         << "record " << n;
   }
   for (size_t n = 3; n <= records; n += 3) {
-    ASSERT_EQ(RecordOf(after, n), Online(MakeArea(true, true, 7, "area " + std::to_string(n))));
+    ASSERT_EQ(RecordOf(after, n), PutOnline(MakeArea(true, true, 7, "area " + std::to_string(n))));
   }
 }
 

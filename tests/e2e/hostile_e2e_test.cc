@@ -62,8 +62,7 @@ TEST_P(Hostile, EndsWithItsReportAndChangesNothing) {
   ScratchDir dir;
   std::string prefix = GetParam().prepare(dir.path());
   auto before = Snapshot(dir.path());
-  std::map<std::string, std::string> environment = {
-      {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   for (const auto& [name, value] : GetParam().environment) environment[name] = value;
   PlainRun run = RunPlain({CdonlineProgram(), prefix, "7"}, environment, "y");
   EXPECT_EQ(run.exitStatus, GetParam().errorNumber) << run.output;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,10 @@ std::string FareaProgram() { return FAREA_PROGRAM; }
 std::string ExampleDatabase() { return EXAMPLE_DATABASE; }
 std::string FaultPreload() { return FAULT_PRELOAD; }
 
+std::map<std::string, std::string> JobEnvironment(const std::string& driveC) {
+  return {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", driveC}, {"COMSPEC", DoscmdProgram()}};
+}
+
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& input) {
   int in[2], out[2], err[2];
@@ -74,9 +79,20 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
   for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
   auto argvPointers = Pointers(argv);
   auto envPointers = Pointers(envp);
+  // A program that ends before it reads its input must not kill the test with SIGPIPE; the
+  // program itself gets the default handling back.
+  std::signal(SIGPIPE, SIG_IGN);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  int error = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+  int error = posix_spawn(&child, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
                           envPointers.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

@@ -16,6 +16,9 @@ std::string ExampleDatabase();
 // The library that fails chosen reads and writes (see faults/fault_preload.cc).
 std::string FaultPreload();
 
+// The environment of a run on drive C: mapped to `driveC`, with doscmd as the interpreter.
+std::map<std::string, std::string> JobEnvironment(const std::string& driveC);
+
 struct PlainRun {
   int exitStatus = -1;
   std::string output;

@@ -20,18 +20,6 @@ namespace {
 enum class Mode { kPlain, kTerminal };
 enum class FilesAfter { kUpdated, kUnchanged, kCreatedEmpty, kNoWorkDirectory };
 
-// Records 1 and 5 belong to disc 7; record 2 is an online CD-ROM area.
-std::vector<std::uint8_t> WithOnlineCdRom() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
-                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
-                   MakeArea(true, true, 7, "seven b")});
-}
-
-std::vector<std::uint8_t> AllOffline() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
-                   MakeArea(true, true, 7, "seven b")});
-}
-
 std::vector<std::uint8_t> WithoutDiscSeven() {
   return Database({MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local")});
 }
@@ -127,8 +115,7 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
     if (mounted) umount(Work().c_str());
   }
   std::map<std::string, std::string> Environment(const Scenario& scenario) const {
-    std::map<std::string, std::string> environment = {
-        {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+    std::map<std::string, std::string> environment = JobEnvironment(dir.path());
     for (const auto& [name, value] : scenario.environment) {
       if (value.empty()) {
         environment.erase(name);
@@ -210,21 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, Job,
     ::testing::Combine(
         ::testing::Values(
-            Scenario{"DiscPresentNoCdOnline", WithDatabase(AllOffline), "", "", 0, Progress(3), 4,
+            Scenario{"DiscPresentNoCdOnline", WithDatabase(DiscsAllOffline), "", "", 0, Progress(3),
+                     4, FilesAfter::kUpdated, true},
+            Scenario{"AnswerLowerY", WithDatabase(DiscsWithOneOnline), "y", "y", 0, kFiveUpdated, 6,
                      FilesAfter::kUpdated, true},
-            Scenario{"AnswerLowerY", WithDatabase(WithOnlineCdRom), "y", "y", 0, kFiveUpdated, 6,
+            Scenario{"AnswerUpperY", WithDatabase(DiscsWithOneOnline), "Y", "Y", 0, kFiveUpdated, 6,
                      FilesAfter::kUpdated, true},
-            Scenario{"AnswerUpperY", WithDatabase(WithOnlineCdRom), "Y", "Y", 0, kFiveUpdated, 6,
-                     FilesAfter::kUpdated, true},
-            Scenario{"AnswerN", WithDatabase(WithOnlineCdRom), "n", "n", 0, kQuestionScreen, 13,
+            Scenario{"AnswerN", WithDatabase(DiscsWithOneOnline), "n", "n", 0, kQuestionScreen, 13,
                      FilesAfter::kUnchanged, false},
-            Scenario{"AnswerEnter", WithDatabase(WithOnlineCdRom), "Enter", "\r",
+            Scenario{"AnswerEnter", WithDatabase(DiscsWithOneOnline), "Enter", "\r",
                      0, kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerEscape", WithDatabase(WithOnlineCdRom), "Escape", "\x1b", 0,
+            Scenario{"AnswerEscape", WithDatabase(DiscsWithOneOnline), "Escape", "\x1b", 0,
                      kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerF1", WithDatabase(WithOnlineCdRom), "F1", "\x1bOP", 0, kQuestionScreen,
-                     13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerCtrlC", WithDatabase(WithOnlineCdRom), "C-c", "\x03", 0,
+            Scenario{"AnswerF1", WithDatabase(DiscsWithOneOnline), "F1", "\x1bOP", 0,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
+            Scenario{"AnswerCtrlC", WithDatabase(DiscsWithOneOnline), "C-c", "\x03", 0,
                      kQuestionScreen, 13, FilesAfter::kUnchanged, false},
             Scenario{"DiscMissing", WithDatabase(WithoutDiscSeven), "", "", 0,
                      Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
@@ -246,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {9, "Error 76 at pgm-ctr: 65538"}}),
                      9, FilesAfter::kNoWorkDirectory, false},
             Scenario{"NoComspec",
-                     WithDatabase(AllOffline),
+                     WithDatabase(DiscsAllOffline),
                      "",
                      "",
                      5,
@@ -256,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {{"COMSPEC", ""}}},
             Scenario{"ComspecNamesAMissingFile",
-                     WithDatabase(AllOffline),
+                     WithDatabase(DiscsAllOffline),
                      "",
                      "",
                      53,
@@ -266,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {{"COMSPEC", "C:\\COMMAND.COM"}}},
             Scenario{"ReadOnlyDatabase",
-                     [](Job& job) { return job.ReadOnlyDatabase(AllOffline()); }, "", "", 75,
+                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline()); }, "", "", 75,
                      Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}), 3,
                      FilesAfter::kUnchanged, false}),
         ::testing::Values(Mode::kPlain, Mode::kTerminal)),
@@ -280,9 +267,8 @@ class Rerun : public ::testing::TestWithParam<Mode> {};
 TEST_P(Rerun, SecondRunWithTheSameNumberAsksAndFindsNoDisc) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", AllOffline());
-  std::map<std::string, std::string> environment = {
-      {"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}};
+  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
   ASSERT_EQ(RunPlain(arguments, environment).exitStatus, 0);
   std::vector<std::uint8_t> afterFirst = ReadBytes(dir / "MWORK/FAREA.DAT");
@@ -309,9 +295,7 @@ TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
   WriteBytes(dir / "MWORK/FAREA.DAT", WithoutDiscSeven());
-  TmuxSession terminal(
-      40, 12, {CdonlineProgram(), "C:", "7"},
-      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  TmuxSession terminal(40, 12, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_EQ(terminal.WaitForExit(), 0);
   // "Offline CD #" (12), " 7 " (3), then 24 characters that still fit in a row of 40.
   std::vector<std::string> expected = Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}});
@@ -322,10 +306,8 @@ TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
 TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", WithOnlineCdRom());
-  TmuxSession terminal(
-      40, 12, {CdonlineProgram(), "C:", "7"},
-      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsWithOneOnline());
+  TmuxSession terminal(40, 12, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("anyway?"));
   // The 61-character announcement wraps; "online, anyway?" no longer fits behind " 7 ".
   std::vector<std::string> expected = {"Checking FAREA.DAT to see if there is al",
@@ -354,7 +336,7 @@ namespace {
 TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  std::vector<std::uint8_t> bytes = WithOnlineCdRom();
+  std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
   WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
   // strace holds the first pass's first read for a second, so the key is sure to be typed
   // while that pass runs: after the program has started, before the question.
@@ -387,11 +369,9 @@ class Signal : public ::testing::TestWithParam<int> {};
 TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  std::vector<std::uint8_t> bytes = WithOnlineCdRom();
+  std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
   WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
-  TmuxSession terminal(
-      80, 25, {CdonlineProgram(), "C:", "7"},
-      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   ASSERT_EQ(kill(terminal.ProgramPid(), GetParam()), 0);
   EXPECT_EQ(terminal.WaitForExit(), 128 + GetParam());
@@ -408,10 +388,8 @@ INSTANTIATE_TEST_SUITE_P(TermAndHangup, Signal, ::testing::Values(SIGTERM, SIGHU
 TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", WithOnlineCdRom());
-  TmuxSession terminal(
-      80, 25, {CdonlineProgram(), "C:", "7"},
-      {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}, {"COMSPEC", DoscmdProgram()}});
+  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsWithOneOnline());
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   kill(terminal.ProgramPid(), SIGINT);
   kill(terminal.ProgramPid(), SIGQUIT);

@@ -30,7 +30,8 @@ int DigitOf(char c) {
 
 std::optional<int> ReferenceRadix(const std::string& text, size_t i) {
   int base = 8;
-  char letter = i < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) : '\0';
+  char letter =
+      i < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) : '\0';
   if (letter == 'H') base = 16;
   if (letter == 'B') base = 2;
   if (letter == 'H' || letter == 'B' || letter == 'O' || letter == 'Q') ++i;

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (text.find(command.source) == std::string::npos) std::abort();
   }
   if (command.kind != DosCommand::Kind::kCopy && (!command.source.empty())) std::abort();
-  if (text.find_first_not_of(' ') == std::string::npos && command.kind != DosCommand::Kind::kEmpty) {
+  if (text.find_first_not_of(' ') == std::string::npos &&
+      command.kind != DosCommand::Kind::kEmpty) {
     std::abort();
   }
   return 0;

@@ -82,4 +82,22 @@ AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumb
   return record;
 }
 
+AreaRecord PutOnline(AreaRecord record) {
+  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
+  record[kOfflineCdNumber.offset] = 0;
+  record[kOfflineCdNumber.offset + 1] = 0;
+  return record;
+}
+
+std::vector<std::uint8_t> DiscsWithOneOnline() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
+                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
+std::vector<std::uint8_t> DiscsAllOffline() {
+  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
+                   MakeArea(true, true, 7, "seven b")});
+}
+
 }  // namespace cdonline::testing

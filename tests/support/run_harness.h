@@ -55,4 +55,13 @@ AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::stri
 std::vector<std::uint8_t> Database(const std::vector<AreaRecord>& records);
 AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumber);
 
+// The record as putting its disc online leaves it: OfflineFlag clear, OfflineCdNumber 0.
+AreaRecord PutOnline(AreaRecord record);
+
+// Five areas: disc 7 at records 1 and 5, disc 3 at 3, an online CD-ROM area at 2 (so the
+// question comes) and a local area at 4.
+std::vector<std::uint8_t> DiscsWithOneOnline();
+// Three offline CD-ROM areas: disc 7 at records 1 and 3, disc 3 at 2.
+std::vector<std::uint8_t> DiscsAllOffline();
+
 }  // namespace cdonline::testing
