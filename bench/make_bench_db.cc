@@ -1,11 +1,11 @@
 // make_bench_db DIRECTORY RECORDS DISCRECORDS: writes DIRECTORY/MWORK/FAREA.DAT with RECORDS
 // areas: record 1 an online CD-ROM area, DISCRECORDS areas of offline disc 7 spread evenly
 // through the file, and the rest offline on disc 3.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     for (long n = 1; n <= records; ++n) {
       auto record = static_cast<std::int16_t>(n);
       BlankArea(record);
-      bool ofDisc = nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
+      bool ofDisc =
+          nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
       if (ofDisc) ++nextDisc;
       SetCdRomFlag(1);
       SetOfflineFlag(n == 1 ? 0 : 1);

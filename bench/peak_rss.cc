@@ -1,10 +1,10 @@
 // peak_rss COMMAND...: runs COMMAND and prints its peak resident memory in KiB on standard
 // error; standard input and output are the command's.
-#include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 int main(int argc, char** argv) {
   if (argc < 2) {

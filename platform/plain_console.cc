@@ -9,7 +9,7 @@ namespace cdonline {
 namespace {
 // Written out once this much is waiting: few writes, and a buffer that stays small.
 constexpr size_t kFlushThreshold = 8 * 1024;
-}
+}  // namespace
 
 PlainDisplay::PlainDisplay(int fd, ScreenSize size)
     : fd_(fd), size_(size), cells_(static_cast<size_t>(size.width * size.height), ' ') {}

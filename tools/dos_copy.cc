@@ -144,11 +144,14 @@ DosCommand ParseDosCommand(std::string_view commandText) {
 CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLookup& environment) {
   DosCommand command = ParseDosCommand(commandText);
   switch (command.kind) {
-    case DosCommand::Kind::kEmpty: return {true, {}};
-    case DosCommand::Kind::kUnknown: return {false, {"Bad command or file name"}};
+    case DosCommand::Kind::kEmpty:
+      return {true, {}};
+    case DosCommand::Kind::kUnknown:
+      return {false, {"Bad command or file name"}};
     case DosCommand::Kind::kBadSyntax:
       return {false, {"The syntax of the command is incorrect.", "        0 file(s) copied."}};
-    case DosCommand::Kind::kCopy: break;
+    case DosCommand::Kind::kCopy:
+      break;
   }
   CopyOutcome outcome = CopyDosFile(command.source, command.destination, environment);
   if (!outcome.copied) return {false, {outcome.message, "        0 file(s) copied."}};
