@@ -17,6 +17,7 @@
 #include "platform/host_dos_fs.h"
 #include "platform/plain_console.h"
 #include "platform/process.h"
+#include "platform/screen_flushing_fs.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   if (!display) display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
   if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
 
-  HostDosFileSystem fileSystem;
+  HostDosFileSystem hostFiles;
+  ScreenFlushingFileSystem fileSystem(hostFiles, *display);
   HostProgramRunner runner(*display);
   StartConsole(*display, *keyboard);
   UseFileSystem(fileSystem);

@@ -400,3 +400,28 @@ TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
 
 }  // namespace
 }  // namespace cdonline::testing
+
+namespace cdonline::testing {
+namespace {
+
+TEST(Announcement, ShowsWhileTheFirstPassRuns) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
+  // strace holds the first pass's first read for two seconds.
+  TmuxSession terminal(
+      80, 25,
+      {"/usr/bin/strace", "-o", "/dev/null", "-P", dir / "MWORK/FAREA.DAT", "-e", "trace=pread64",
+       "-e", "inject=pread64:delay_enter=2000000:when=2", CdonlineProgram(), "C:", "7"},
+      environment);
+  // This screen is cleared right after the pass: it shows only if it was sent before the pass.
+  ASSERT_TRUE(terminal.WaitForText("to see if there is already an online CD..."));
+  EXPECT_EQ(terminal.Screen()[6], "Please wait...");
+  EXPECT_EQ(terminal.WaitForExit(), 0) << "the run still ends";
+  EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
+}
+
+}  // namespace
+}  // namespace cdonline::testing
