@@ -2,6 +2,7 @@
 // interpreter, in plain mode and in a real terminal.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <functional>
@@ -421,6 +422,46 @@ TEST(Announcement, ShowsWhileTheFirstPassRuns) {
   EXPECT_EQ(terminal.Screen()[6], "Please wait...");
   EXPECT_EQ(terminal.WaitForExit(), 0) << "the run still ends";
   EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
+}
+
+}  // namespace
+}  // namespace cdonline::testing
+
+namespace cdonline::testing {
+namespace {
+
+// The interpreter gets the terminal in its normal mode, and its output starts where the
+// utility's output stands.
+TEST(Interpreter, RunsOnTheTerminalInItsNormalModeBelowTheAnnouncement) {
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  std::string script = dir / "interpreter.sh";
+  std::string text = "#!/bin/sh\nstty -a > " + (dir / "mode") + "\nprintf '%s\\n' \"$1 $2\" > " +
+                     (dir / "arguments") + "\nprintf 'interpreter here'\n" + "i=0; while [ ! -e " +
+                     (dir / "go") + " ] && [ $i -lt 500 ]; do " + "sleep 0.02; i=$((i+1)); done\n";
+  WriteBytes(script, {text.begin(), text.end()});
+  chmod(script.c_str(), 0755);
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  environment["COMSPEC"] = script;
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("interpreter here"));
+  std::vector<std::string> screen = terminal.Screen();
+  EXPECT_EQ(screen[9], "Backing up FAREA.DAT to FAREA.006...");
+  EXPECT_EQ(screen[11], "Please wait...");
+  EXPECT_EQ(screen[12], "interpreter here");
+  WriteBytes(dir / "go", {});
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  std::vector<std::uint8_t> arguments = ReadBytes(dir / "arguments");
+  EXPECT_EQ(std::string(arguments.begin(), arguments.end()),
+            "/C copy C:\\mwork\\farea.dat C:\\mwork\\farea.006\n");
+  std::vector<std::uint8_t> modeBytes = ReadBytes(dir / "mode");
+  std::istringstream mode(std::string(modeBytes.begin(), modeBytes.end()));
+  std::set<std::string> settings{std::istream_iterator<std::string>(mode), {}};
+  for (const char* setting : {"echo", "icanon", "isig", "opost"}) {
+    EXPECT_EQ(settings.count(setting), 1U) << setting;
+  }
+  EXPECT_EQ(terminal.Screen()[0], "Processing File Area # 1") << "the screen is cleared after";
 }
 
 }  // namespace
