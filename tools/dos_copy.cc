@@ -23,7 +23,7 @@ std::string MessageFor(int dosCode, std::string_view name) {
     case 5:
       return "Access denied - " + std::string(name);
     case 15:
-      return "Invalid drive specification";
+      return "Invalid drive - " + std::string(name);
     case kInvalidNameCode:
       return "The filename, directory name, or volume label syntax is incorrect.";
     case 39:

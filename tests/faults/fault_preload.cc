@@ -19,18 +19,18 @@ struct Fault {
 
 Fault ReadFault() {
   Fault fault;
-  const char* spec = std::getenv("CDONLINE_FAULT");
-  if (spec == nullptr) return fault;
-  if (std::strncmp(spec, "pread:", 6) == 0) {
+  const char* setting = std::getenv("CDONLINE_FAULT");
+  if (setting == nullptr) return fault;
+  if (std::strncmp(setting, "pread:", 6) == 0) {
     fault.onRead = true;
-    spec += 6;
-  } else if (std::strncmp(spec, "pwrite:", 7) == 0) {
-    spec += 7;
+    setting += 6;
+  } else if (std::strncmp(setting, "pwrite:", 7) == 0) {
+    setting += 7;
   } else {
     return fault;
   }
   char* rest = nullptr;
-  fault.nth = std::strtol(spec, &rest, 10);
+  fault.nth = std::strtol(setting, &rest, 10);
   if (*rest == ':') fault.error = static_cast<int>(std::strtol(rest + 1, nullptr, 10));
   return fault;
 }

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The system cannot find the path specified."},
         FailureCase{"OntoItself", "copy C:\\mwork\\farea.dat C:\\MWORK\\FAREA.DAT",
                     "File cannot be copied onto itself"},
-        FailureCase{"UnmappedDrive", "copy Q:\\a C:\\b", "Invalid drive specification"},
+        FailureCase{"UnmappedDrive", "copy Q:\\a C:\\b", "Invalid drive - Q:\\a"},
         FailureCase{"OneName", "copy C:\\mwork\\farea.dat",
                     "The syntax of the command is incorrect."},
         FailureCase{"OtherCommand", "del C:\\mwork\\farea.dat", "Bad command or file name"},
