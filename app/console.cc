@@ -1,7 +1,5 @@
 #include "app/console.h"
 
-#include <cstdlib>
-
 namespace cdonline {
 namespace {
 

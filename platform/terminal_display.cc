@@ -53,15 +53,13 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(int fd, TerminalOptions o
     return nullptr;
   }
   if (!EnterRawMode(fd, caps.attributesOff + caps.cursorNormal)) return nullptr;
-  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(fd, WindowSize(fd), caps, options));
+  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(fd, WindowSize(fd), caps));
 }
 
-TerminalDisplay::TerminalDisplay(int fd, ScreenSize size, Capabilities caps,
-                                 TerminalOptions options)
+TerminalDisplay::TerminalDisplay(int fd, ScreenSize size, Capabilities caps)
     : fd_(fd),
       size_(size),
       caps_(std::move(caps)),
-      options_(options),
       shown_(static_cast<size_t>(size.width * size.height), kUnknownGlyph),
       lastFlush_(std::chrono::steady_clock::now()) {
   out_ += caps_.attributesOff + caps_.colour;

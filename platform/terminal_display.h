@@ -41,7 +41,7 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
-  TerminalDisplay(int fd, ScreenSize size, Capabilities caps, TerminalOptions options);
+  TerminalDisplay(int fd, ScreenSize size, Capabilities caps);
   void MoveTo(int row, int col);
   void ForgetScreen();
   void FlushIfDue();
@@ -50,7 +50,6 @@ class TerminalDisplay : public Display {
   int fd_;
   ScreenSize size_;
   Capabilities caps_;
-  TerminalOptions options_;
   std::vector<int> shown_;  // the glyph each cell shows, or -1 when not known
   int realRow_ = kUnknown, realCol_ = kUnknown;
   int cursorRow_ = 1, cursorCol_ = 1;
