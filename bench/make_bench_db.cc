@@ -1,8 +1,6 @@
 // make_bench_db DIRECTORY RECORDS DISCRECORDS: writes DIRECTORY/MWORK/FAREA.DAT with RECORDS
 // areas: record 1 an online CD-ROM area, DISCRECORDS areas of offline disc 7 spread evenly
 // through the file, and the rest offline on disc 3.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +9,7 @@
 #include "areadb/area_file.h"
 #include "platform/host_dos_fs.h"
 #include "platform/run_end.h"
+#include "tools/new_database.h"
 
 int main(int argc, char** argv) {
   using namespace cdonline;
@@ -25,14 +24,9 @@ int main(int argc, char** argv) {
     std::fputs("make_bench_db: RECORDS must be 1..32767 and DISCRECORDS 0..RECORDS\n", stderr);
     return 2;
   }
-  mkdir(directory.c_str(), 0777);
-  mkdir((directory + "/MWORK").c_str(), 0777);
-  unlink((directory + "/MWORK/FAREA.DAT").c_str());
   HostDosFileSystem fileSystem;
-  UseFileSystem(fileSystem);
-  DrivePrefix = directory;
   try {
-    OpenAreaFile();
+    StartNewDatabase(directory, fileSystem);
     long nextDisc = 0;  // areas of disc 7 at (k + 0.5) * records / discRecords
     for (long n = 1; n <= records; ++n) {
       auto record = static_cast<std::int16_t>(n);

@@ -1,7 +1,5 @@
 // make_example_db DESCRIPTION DIRECTORY: writes DIRECTORY/MWORK/FAREA.DAT from a readable
 // description (see examples/areas.txt), through the same record accessors as cdonline.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include "areadb/area_file.h"
 #include "platform/host_dos_fs.h"
 #include "platform/run_end.h"
+#include "tools/new_database.h"
 
 namespace {
 
@@ -34,15 +33,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string directory = argv[2];
-  mkdir(directory.c_str(), 0777);
-  mkdir((directory + "/MWORK").c_str(), 0777);
-  unlink((directory + "/MWORK/FAREA.DAT").c_str());
-
   HostDosFileSystem fileSystem;
-  UseFileSystem(fileSystem);
-  DrivePrefix = directory;
   try {
-    OpenAreaFile();
+    StartNewDatabase(directory, fileSystem);
     std::int16_t record = 0;
     std::string line;
     for (int lineNumber = 1; std::getline(description, line); ++lineNumber) {

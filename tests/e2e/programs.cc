@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -60,6 +61,31 @@ std::string FaultPreload() { return FAULT_PRELOAD; }
 
 std::map<std::string, std::string> JobEnvironment(const std::string& driveC) {
   return {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", driveC}, {"COMSPEC", DoscmdProgram()}};
+}
+
+void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(driveC + "/MWORK");
+  std::ofstream out(driveC + "/MWORK/FAREA.DAT", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write the database under " + driveC);
+}
+
+std::vector<std::string> CdonlineWithFirstPassHeld(const std::string& driveC,
+                                                   int holdMilliseconds) {
+  // Read 1 opens the file for the count; read 2 is the first pass's first record.
+  return {"/usr/bin/strace",
+          "-o",
+          "/dev/null",
+          "-P",
+          driveC + "/MWORK/FAREA.DAT",
+          "-e",
+          "trace=pread64",
+          "-e",
+          "inject=pread64:delay_enter=" + std::to_string(holdMilliseconds * 1000) + ":when=2",
+          CdonlineProgram(),
+          "C:",
+          "7"};
 }
 
 PlainRun RunPlain(const std::vector<std::string>& arguments,

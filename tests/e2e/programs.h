@@ -1,6 +1,7 @@
 // The built programs run for real: in plain mode with pipes, and in a real terminal (tmux).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ std::string FaultPreload();
 
 // The environment of a run on drive C: mapped to `driveC`, with doscmd as the interpreter.
 std::map<std::string, std::string> JobEnvironment(const std::string& driveC);
+
+// Writes `bytes` as MWORK/FAREA.DAT under `driveC`, making MWORK as needed.
+void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& bytes);
+
+// cdonline C: 7 under strace, which holds the first pass's first read of FAREA.DAT (under
+// `driveC`) for `holdMilliseconds`.
+std::vector<std::string> CdonlineWithFirstPassHeld(const std::string& driveC, int holdMilliseconds);
 
 struct PlainRun {
   int exitStatus = -1;

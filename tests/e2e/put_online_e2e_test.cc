@@ -267,8 +267,7 @@ class Rerun : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(Rerun, SecondRunWithTheSameNumberAsksAndFindsNoDisc) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  WriteDatabase(dir.path(), DiscsAllOffline());
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
   ASSERT_EQ(RunPlain(arguments, environment).exitStatus, 0);
@@ -294,8 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Rerun, ::testing::Values(Mode::kPlain, Mode::kTe
 
 TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", WithoutDiscSeven());
+  WriteDatabase(dir.path(), WithoutDiscSeven());
   TmuxSession terminal(40, 12, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_EQ(terminal.WaitForExit(), 0);
   // "Offline CD #" (12), " 7 " (3), then 24 characters that still fit in a row of 40.
@@ -306,8 +304,7 @@ TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
 
 TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsWithOneOnline());
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
   TmuxSession terminal(40, 12, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("anyway?"));
   // The 61-character announcement wraps; "online, anyway?" no longer fits behind " 7 ".
@@ -328,28 +325,18 @@ TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
   ASSERT_EQ(terminal.WaitForExit(), 0);
 }
 
-}  // namespace
-}  // namespace cdonline::testing
-
-namespace cdonline::testing {
-namespace {
-
 TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
   std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
-  WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  WriteDatabase(dir.path(), bytes);
   // strace holds the first pass's first read for a second, so the key is sure to be typed
   // while that pass runs: after the program has started, before the question.
-  TmuxSession terminal(
-      80, 25,
-      {"/usr/bin/strace", "-o", "/dev/null", "-P", dir / "MWORK/FAREA.DAT", "-e", "trace=pread64",
-       "-e", "inject=pread64:delay_enter=1000000:when=2", CdonlineProgram(), "C:", "7"},
-      // The leak checker cannot run under a tracer; the other tests run it.
-      {{"PATH", "/usr/bin:/bin"},
-       {"DOS_DRIVE_C", dir.path()},
-       {"COMSPEC", DoscmdProgram()},
-       {"ASAN_OPTIONS", "detect_leaks=0"}});
+  TmuxSession terminal(80, 25, CdonlineWithFirstPassHeld(dir.path(), 1000),
+                       // The leak checker cannot run under a tracer; the other tests run it.
+                       {{"PATH", "/usr/bin:/bin"},
+                        {"DOS_DRIVE_C", dir.path()},
+                        {"COMSPEC", DoscmdProgram()},
+                        {"ASAN_OPTIONS", "detect_leaks=0"}});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminal.SendKeys("y");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
@@ -359,19 +346,12 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
 }
 
-}  // namespace
-}  // namespace cdonline::testing
-
-namespace cdonline::testing {
-namespace {
-
 class Signal : public ::testing::TestWithParam<int> {};
 
 TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
   std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
-  WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  WriteDatabase(dir.path(), bytes);
   TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   ASSERT_EQ(kill(terminal.ProgramPid(), GetParam()), 0);
@@ -388,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(TermAndHangup, Signal, ::testing::Values(SIGTERM, SIGHU
 
 TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsWithOneOnline());
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
   TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   kill(terminal.ProgramPid(), SIGINT);
@@ -399,24 +378,13 @@ TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
   EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
 }
 
-}  // namespace
-}  // namespace cdonline::testing
-
-namespace cdonline::testing {
-namespace {
-
 TEST(Announcement, ShowsWhileTheFirstPassRuns) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  WriteDatabase(dir.path(), DiscsAllOffline());
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
   // strace holds the first pass's first read for two seconds.
-  TmuxSession terminal(
-      80, 25,
-      {"/usr/bin/strace", "-o", "/dev/null", "-P", dir / "MWORK/FAREA.DAT", "-e", "trace=pread64",
-       "-e", "inject=pread64:delay_enter=2000000:when=2", CdonlineProgram(), "C:", "7"},
-      environment);
+  TmuxSession terminal(80, 25, CdonlineWithFirstPassHeld(dir.path(), 2000), environment);
   // This screen is cleared right after the pass: it shows only if it was sent before the pass.
   ASSERT_TRUE(terminal.WaitForText("to see if there is already an online CD..."));
   EXPECT_EQ(terminal.Screen()[6], "Please wait...");
@@ -424,18 +392,11 @@ TEST(Announcement, ShowsWhileTheFirstPassRuns) {
   EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
 }
 
-}  // namespace
-}  // namespace cdonline::testing
-
-namespace cdonline::testing {
-namespace {
-
 // The interpreter gets the terminal in its normal mode, and its output starts where the
 // utility's output stands.
 TEST(Interpreter, RunsOnTheTerminalInItsNormalModeBelowTheAnnouncement) {
   ScratchDir dir;
-  MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", DiscsAllOffline());
+  WriteDatabase(dir.path(), DiscsAllOffline());
   std::string script = dir / "interpreter.sh";
   std::string text = "#!/bin/sh\nstty -a > " + (dir / "mode") + "\nprintf '%s\\n' \"$1 $2\" > " +
                      (dir / "arguments") + "\nprintf 'interpreter here'\n" + "i=0; while [ ! -e " +
