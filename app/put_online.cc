@@ -42,6 +42,7 @@ bool AnyCdRomAreaOnline() {
   EndLines(2);
   PrintText("Please wait...");
   EndLine();
+  LockAreaDirectory();  // held to the end of the run: one run at a time on a database
   OpenAndReadArea(1);
   std::int32_t count = CountAreas();
   if (count > kLastRecordNumber) RaiseFailure(kOverflow, kAreaCountOverflow);

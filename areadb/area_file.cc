@@ -29,6 +29,9 @@ constexpr ErrorLocation kWriteFailed = MakeLocation(kDatabaseUnit, 11);
 constexpr ErrorLocation kWriteShort = MakeLocation(kDatabaseUnit, 12);
 constexpr ErrorLocation kCountNotOpen = MakeLocation(kDatabaseUnit, 13);
 constexpr ErrorLocation kCountFailed = MakeLocation(kDatabaseUnit, 14);
+constexpr ErrorLocation kLockFailed = MakeLocation(kDatabaseUnit, 15);
+constexpr ErrorLocation kFlushFailed = MakeLocation(kDatabaseUnit, 16);
+constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
 
 constexpr int kNotOpen = 52;
 constexpr int kDeviceName = 54;
@@ -40,9 +43,11 @@ struct OpenFile {
   FileHandle handle;
   FileAccess access;
   bool device;
+  bool written = false;
 };
 
 DosFileSystem* g_fileSystem = nullptr;
+std::optional<FileHandle> g_directoryLock;
 std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
 
 std::int16_t TakeFreeFileNumber() {
@@ -61,6 +66,19 @@ void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
   if (!status.Ok()) RaiseDosFailure(status, location);
 }
 
+// Storage that cannot keep what was written: a full disk is 61, as for a short write.
+void FailUnlessStored(const DosStatus& status, ErrorLocation location) {
+  if (status.deviceFault < 0 && status.dosCode == kDiskFullCode) RaiseFailure(kDiskFull, location);
+  FailUnlessOk(status, location);
+}
+
+std::string UpperCasePath(std::string path) {
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return path;
+}
+
 std::int64_t RecordOffset(std::int16_t recordNumber) {
   return (static_cast<std::int32_t>(recordNumber) - 1) *
          static_cast<std::int64_t>(kAreaRecordLength);
@@ -70,12 +88,22 @@ std::int64_t RecordOffset(std::int16_t recordNumber) {
 
 void UseFileSystem(DosFileSystem& fileSystem) { g_fileSystem = &fileSystem; }
 
-std::string AreaFilePath() {
-  std::string path = DrivePrefix + "\\MWORK\\FAREA.DAT";
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return path;
+DosFileSystem& AreaFileSystem() { return *g_fileSystem; }
+
+std::string AreaFilePath() { return UpperCasePath(DrivePrefix + "\\MWORK\\FAREA.DAT"); }
+
+std::string AreaDirectoryPath() { return UpperCasePath(DrivePrefix + "\\MWORK"); }
+
+void LockAreaDirectory() {
+  std::string path = AreaDirectoryPath();
+  if (HasBadNameCharacter(path)) RaiseFailure(kBadFileName, kOpenBadName);
+  LockResult locked = g_fileSystem->LockDirectory(path);
+  // With no directory there is nothing to share: the first open reports it as before.
+  bool missing = locked.status.deviceFault < 0 &&
+                 (locked.status.dosCode == 2 || locked.status.dosCode == 3);
+  if (missing) return;
+  FailUnlessOk(locked.status, kLockFailed);
+  g_directoryLock = locked.lock;
 }
 
 void OpenAreaFile() {
@@ -102,8 +130,18 @@ void OpenAreaFile() {
 void CloseAreaFile() {
   OpenFile* file = FileNamed(AreaFileNumber);
   if (file == nullptr) return;
-  g_fileSystem->Close(file->handle);  // a failing close changes nothing for the run
+  OpenFile closing = *file;
   g_openFiles[static_cast<size_t>(AreaFileNumber - 1)].reset();
+  // Records written are on the storage before the file counts as closed; a flush or close
+  // that fails would otherwise lose them without a word.
+  if (closing.written) {
+    DosStatus flushed = g_fileSystem->Flush(closing.handle);
+    if (!flushed.Ok()) {
+      g_fileSystem->Close(closing.handle);
+      FailUnlessStored(flushed, kFlushFailed);
+    }
+  }
+  FailUnlessStored(g_fileSystem->Close(closing.handle), kCloseFailed);
 }
 
 void ReadArea(std::int16_t recordNumber) {
@@ -123,6 +161,7 @@ void WriteArea(std::int16_t recordNumber) {
   if (file == nullptr) RaiseFailure(kNotOpen, kWriteNotOpen);
   if (file->device) RaiseFailure(kDeviceName, kWriteDevice);
   if (file->access == FileAccess::kReadOnly) RaiseFailure(kAccessDenied, kWriteReadOnly);
+  file->written = true;
   TransferResult written =
       g_fileSystem->WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
   FailUnlessOk(written.status, kWriteFailed);
@@ -165,10 +204,16 @@ void WriteAreaOnce(std::int16_t recordNumber) {
 }
 
 void CloseEveryAreaFile() {
+  // The run is ending already: what these closes report can change nothing of it.
   for (auto& slot : g_openFiles) {
-    if (slot && g_fileSystem != nullptr) g_fileSystem->Close(slot->handle);
+    if (slot && g_fileSystem != nullptr) {
+      if (slot->written) g_fileSystem->Flush(slot->handle);
+      g_fileSystem->Close(slot->handle);
+    }
     slot.reset();
   }
+  if (g_directoryLock && g_fileSystem != nullptr) g_fileSystem->ReleaseLock(*g_directoryLock);
+  g_directoryLock.reset();
 }
 
 void ResetAreaFiles() {

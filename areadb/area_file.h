@@ -20,8 +20,20 @@ extern std::int16_t AreaFileNumber;
 // The file system the operations work on; it must outlive the run.
 void UseFileSystem(DosFileSystem& fileSystem);
 
+// The file system that UseFileSystem gave.
+DosFileSystem& AreaFileSystem();
+
 // DrivePrefix + "\MWORK\FAREA.DAT", letters a..z in upper case.
 std::string AreaFilePath();
+
+// DrivePrefix + "\MWORK", letters a..z in upper case.
+std::string AreaDirectoryPath();
+
+// Takes the lock of the database directory (DrivePrefix\MWORK) for the rest of the run, so
+// that no second run works on it at the same time. Other programs are not kept out. Fails with
+// 70 (sharing violation) while another run holds it; a missing directory takes no lock and is
+// left for the first open to report.
+void LockAreaDirectory();
 
 // Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,
 // sharing with other programs, never locked. A missing file in an existing directory is
@@ -29,7 +41,9 @@ std::string AreaFilePath();
 // attempt's failure (76 for a missing \MWORK, 75 for access denied, ...).
 void OpenAreaFile();
 
-// Closes the file that AreaFileNumber names, if it is open. A failing close is ignored.
+// Closes the file that AreaFileNumber names, if it is open. A file that was written is first
+// flushed to its storage. A flush or close that fails ends the run: 61 when the storage is
+// full, the device-fault number for an I/O error.
 void CloseAreaFile();
 
 // For n >= 1, reads record n into AreaBuffer in one transfer; what the file does not supply
@@ -52,7 +66,8 @@ void ReadAreaOnce(std::int16_t recordNumber);
 // OpenAreaFile, WriteArea(n), CloseAreaFile; nothing at all for n < 1.
 void WriteAreaOnce(std::int16_t recordNumber);
 
-// Closes every file the run has open (at the end of a run). Also forgets the file numbers.
+// Closes every file the run has open and releases the directory lock (at the end of a run).
+// Also forgets the file numbers.
 void CloseEveryAreaFile();
 
 // Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.

@@ -1,5 +1,7 @@
 #include "areadb/backup.h"
 
+#include <algorithm>
+
 #include "areadb/area_file.h"
 #include "areadb/error_tables.h"
 #include "platform/environment.h"
@@ -9,10 +11,47 @@ namespace {
 
 constexpr ErrorLocation kNoComspec = MakeLocation(kDriverUnit, 10);
 constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11);
+constexpr ErrorLocation kBackupUnreadable = MakeLocation(kDriverUnit, 12);
+constexpr ErrorLocation kBackupDiffers = MakeLocation(kDriverUnit, 13);
+constexpr ErrorLocation kDataFileUnreadable = MakeLocation(kDriverUnit, 14);
 constexpr int kNoInterpreter = 5;
 constexpr int kBadFileName = 64;
+constexpr int kNotACopy = 57;  // device I/O error: what was written is not what was read
+constexpr size_t kCompareChunk = 64 * 1024;
 
 ProgramRunner* g_runner = nullptr;
+
+// A file opened for the comparison, closed on every way out.
+class ComparedFile {
+ public:
+  ComparedFile(const std::string& path, ErrorLocation location) : files_(AreaFileSystem()) {
+    OpenResult opened = files_.Open(path, FileAccess::kReadOnly);
+    if (!opened.status.Ok()) RaiseDosFailure(opened.status, location);
+    handle_ = opened.handle;
+    device_ = opened.characterDevice;
+  }
+  ~ComparedFile() { files_.Close(handle_); }
+  ComparedFile(const ComparedFile&) = delete;
+  ComparedFile& operator=(const ComparedFile&) = delete;
+
+  bool IsDevice() const { return device_; }
+  std::int64_t Length(ErrorLocation location) {
+    LengthResult length = files_.Length(handle_);
+    if (!length.status.Ok()) RaiseDosFailure(length.status, location);
+    return length.length;
+  }
+  // Fills `bytes` from `offset`; fewer bytes only at the end of the file.
+  size_t Read(std::int64_t offset, std::span<std::uint8_t> bytes, ErrorLocation location) {
+    TransferResult read = files_.ReadAt(handle_, offset, bytes);
+    if (!read.status.Ok()) RaiseDosFailure(read.status, location);
+    return read.count;
+  }
+
+ private:
+  DosFileSystem& files_;
+  FileHandle handle_ = -1;
+  bool device_ = false;
+};
 
 }  // namespace
 
@@ -22,7 +61,38 @@ std::string BackupCommandText() {
   return "copy " + DrivePrefix + "\\mwork\\farea.dat " + DrivePrefix + "\\mwork\\farea.006";
 }
 
-void BackupAreaFile() { RunCommand(BackupCommandText()); }
+std::string BackupFilePath() {
+  std::string path = DrivePrefix + "\\MWORK\\FAREA.006";
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return path;
+}
+
+void BackupAreaFile() {
+  RunCommand(BackupCommandText());
+  VerifyBackup();
+}
+
+void VerifyBackup() {
+  ComparedFile backup(BackupFilePath(), kBackupUnreadable);
+  ComparedFile data(AreaFilePath(), kDataFileUnreadable);
+  if (backup.IsDevice() || data.IsDevice()) RaiseFailure(kNotACopy, kBackupDiffers);
+  std::int64_t length = data.Length(kDataFileUnreadable);
+  if (backup.Length(kBackupUnreadable) != length) RaiseFailure(kNotACopy, kBackupDiffers);
+  std::vector<std::uint8_t> expected(kCompareChunk);
+  std::vector<std::uint8_t> copied(kCompareChunk);
+  for (std::int64_t offset = 0; offset < length;) {
+    size_t got = data.Read(offset, expected, kDataFileUnreadable);
+    size_t gotCopy = backup.Read(offset, copied, kBackupUnreadable);
+    if (got == 0 || gotCopy != got ||
+        !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
+                    copied.begin())) {
+      RaiseFailure(kNotACopy, kBackupDiffers);
+    }
+    offset += static_cast<std::int64_t>(got);
+  }
+}
 
 const char* FindComspec(const std::vector<std::string>& environment) {
   const char* value = LookUpEntry(environment, "COMSPEC");

@@ -14,8 +14,17 @@ void UseProgramRunner(ProgramRunner& runner);
 // "copy " DrivePrefix "\mwork\farea.dat " DrivePrefix "\mwork\farea.006"
 std::string BackupCommandText();
 
-// Runs BackupCommandText through the interpreter. What the copy achieved is not examined.
+// DrivePrefix + "\MWORK\FAREA.006", letters a..z in upper case.
+std::string BackupFilePath();
+
+// Runs BackupCommandText through the interpreter, then VerifyBackup. The interpreter's exit
+// code is not asked for: the copy itself is what counts.
 void BackupAreaFile();
+
+// Compares FAREA.006 with FAREA.DAT, length and every byte, in one sequential read of each.
+// Fails, so that no record is changed without a backup: with the number of the failed open or
+// read (53 when FAREA.006 is missing), or with 57 when the two differ.
+void VerifyBackup();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5
 // when the environment has no COMSPEC entry, 64 when its value is a bad file name, and with the

@@ -33,6 +33,11 @@ struct TransferResult {
   size_t count = 0;  // bytes moved; fewer than asked at the end of the file or on a full disk
 };
 
+struct LockResult {
+  DosStatus status;
+  FileHandle lock = -1;
+};
+
 struct LengthResult {
   DosStatus status;
   std::int64_t length = 0;
@@ -54,7 +59,18 @@ class DosFileSystem {
   virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                                  std::span<const std::uint8_t> bytes) = 0;
   virtual LengthResult Length(FileHandle handle) = 0;
+  // Makes what was written through `handle` durable on its storage. kDiskFullCode when the
+  // storage has no room left for it; a write fault (device fault 10) for an I/O error.
+  virtual DosStatus Flush(FileHandle handle) = 0;
+  // Takes an exclusive lock on the directory that `dosPath` names, held until ReleaseLock or
+  // the end of the process. It is advisory: it keeps out only those that ask for it. Code 32
+  // (sharing violation) while another holds it; 2 or 3 when the directory does not exist.
+  virtual LockResult LockDirectory(std::string_view dosPath) = 0;
+  virtual void ReleaseLock(FileHandle lock) = 0;
 };
+
+// The DOS code for storage that has no room left ("insufficient disk space").
+inline constexpr int kDiskFullCode = 39;
 
 // The DOS code for a name holding a character DOS never allows in a name. Callers that must
 // report such a name as a bad file name check HasBadNameCharacter before the call.

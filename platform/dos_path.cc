@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -10,6 +11,10 @@
 
 namespace cdonline {
 namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -48,21 +53,59 @@ struct Lookup {
   std::string name;
 };
 
-Lookup FindEntry(const std::string& directory, std::string_view component) {
-  std::string exact = Join(directory, component);
+bool EntryExists(const std::string& directory, std::string_view name, int* error) {
   struct stat info {};
-  if (lstat(exact.c_str(), &info) == 0) return {0, std::string(component)};
-  if (errno != ENOENT) return {DosCodeFromErrno(errno), {}};
+  if (lstat(Join(directory, name).c_str(), &info) == 0) return true;
+  *error = errno;
+  return false;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  return lower;
+}
+
+// In a directory that cannot be listed, only names can be tried: the name as written, in upper
+// case and in lower case. More than one of them existing is as ambiguous as in a listing.
+Lookup ProbeUnlistable(const std::string& directory, std::string_view component, int listError) {
+  std::string upper(component);
+  for (char& c : upper) c = AsciiUpper(c);
+  std::vector<std::string> found;
+  int error = 0;
+  for (const std::string& candidate : {std::string(component), upper, AsciiLower(component)}) {
+    bool seen = std::find(found.begin(), found.end(), candidate) != found.end();
+    if (!seen && EntryExists(directory, candidate, &error)) found.push_back(candidate);
+  }
+  if (found.size() > 1) return {kAccessDenied, {}};
+  if (found.size() == 1) return {0, found.front()};
+  return {DosCodeFromErrno(listError), {}};
+}
+
+// Every entry that matches without regard to case is looked at, so the answer never depends on
+// the case in which the name was asked for: one match is the entry, two or more are ambiguous.
+Lookup FindEntry(const std::string& directory, std::string_view component) {
   DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return {errno == ENOENT ? 3 : DosCodeFromErrno(errno), {}};
-  std::optional<std::string> best;
+  if (listing == nullptr) {
+    int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return {kPathNotFound, {}};
+    if (error == EACCES || error == EPERM) return ProbeUnlistable(directory, component, error);
+    return {DosCodeFromErrno(error), {}};
+  }
+  std::optional<std::string> match;
+  bool ambiguous = false;
   while (dirent* entry = readdir(listing)) {
     std::string_view name = entry->d_name;
-    if (SameIgnoringAsciiCase(name, component) && (!best || name < *best)) best = name;
+    if (!SameIgnoringAsciiCase(name, component)) continue;
+    if (match) ambiguous = true;
+    match = name;
   }
   closedir(listing);
-  if (!best) return {2, {}};
-  return {0, *best};
+  if (ambiguous) return {kAccessDenied, {}};
+  if (!match) return {kFileNotFound, {}};
+  return {0, *match};
 }
 
 }  // namespace
@@ -99,12 +142,12 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
       continue;
     }
     Lookup found = FindEntry(current, parts[i]);
-    if (found.dosCode == 2 && last) {
+    if (found.dosCode == kFileNotFound && last) {
       std::string upper(parts[i]);
       for (char& c : upper) c = AsciiUpper(c);
       return {2, Join(current, upper)};
     }
-    if (found.dosCode == 2) return {3, {}};
+    if (found.dosCode == kFileNotFound) return {kPathNotFound, {}};
     if (found.dosCode != 0) return {found.dosCode, {}};
     current = Join(current, found.name);
   }

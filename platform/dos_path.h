@@ -3,7 +3,10 @@
 //            no such variable is an invalid drive (15).
 //   \a or /a from the host's root; a or .  from the working directory.
 // Both \ and / separate components. Each component is looked up without regard to the case
-// of ASCII letters: an exact match wins, else the matching name that sorts first byte-wise.
+// of ASCII letters, so the answer never depends on the case the name was asked in: one
+// matching entry is the answer, two or more (MWORK and mwork) fail as access denied (5). A
+// directory that cannot be listed is searched for the name as written, in upper and in lower
+// case only.
 #pragma once
 
 #include <functional>
@@ -15,7 +18,8 @@ namespace cdonline {
 struct ResolvedPath {
   // 0 when the path names an existing entry; 2 when all but its last component exist (then
   // hostPath names where the file would be created, its name in upper case); 3 when a
-  // directory of the path is missing or no directory; 5, 15 or kInvalidNameCode as DOS gives them.
+  // directory of the path is missing or no directory; 5 for an ambiguous name or a denied
+  // access; 15 or kInvalidNameCode as DOS gives them.
   int dosCode = 0;
   std::string hostPath;
 };

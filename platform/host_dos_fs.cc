@@ -1,6 +1,7 @@
 #include "platform/host_dos_fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -60,10 +61,45 @@ DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
   return {};
 }
 
+// What storage reports when written data cannot be kept: no room, or an I/O error.
+DosStatus StoreStatusFromErrno(int error) {
+  if (error == ENOSPC || error == EDQUOT) return {kDiskFullCode, -1};
+  return StatusFromErrno(error, true);
+}
+
 DosStatus HostDosFileSystem::Close(FileHandle handle) {
-  if (close(handle) != 0 && errno != EINTR) return StatusFromErrno(errno, false);
+  // After EINTR the descriptor is closed all the same on Linux.
+  if (close(handle) != 0 && errno != EINTR) return StoreStatusFromErrno(errno);
   return {};
 }
+
+DosStatus HostDosFileSystem::Flush(FileHandle handle) {
+  int result;
+  do {
+    result = fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return StoreStatusFromErrno(errno);
+  return {};
+}
+
+LockResult HostDosFileSystem::LockDirectory(std::string_view dosPath) {
+  ResolvedPath path = ResolveDosPath(dosPath, environment_);
+  if (path.dosCode != 0) return {{path.dosCode, -1}};
+  int fd = open(path.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {errno == ENOTDIR ? DosStatus{3, -1} : StatusFromErrno(errno, false)};
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int error = errno;
+    close(fd);
+    return {error == EWOULDBLOCK ? DosStatus{32, -1} : StatusFromErrno(error, false)};
+  }
+  return {{}, fd};
+}
+
+void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
 
 TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
                                          std::span<std::uint8_t> bytes) {

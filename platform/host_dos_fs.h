@@ -19,6 +19,9 @@ class HostDosFileSystem : public DosFileSystem {
   TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   LengthResult Length(FileHandle handle) override;
+  DosStatus Flush(FileHandle handle) override;
+  LockResult LockDirectory(std::string_view dosPath) override;
+  void ReleaseLock(FileHandle lock) override;
 
  private:
   EnvironmentLookup environment_;

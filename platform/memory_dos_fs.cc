@@ -131,4 +131,26 @@ LengthResult MemoryDosFileSystem::Length(FileHandle handle) {
           static_cast<std::int64_t>(file->bytes.size())};
 }
 
+DosStatus MemoryDosFileSystem::Flush(FileHandle handle) {
+  auto injection = Enter(FsCall::kFlush);
+  if (injection && !injection->failWith.Ok()) return injection->failWith;
+  if (FileOf(handle) == nullptr) return {6, -1};
+  return {0, injection ? injection->deviceFault : -1};
+}
+
+LockResult MemoryDosFileSystem::LockDirectory(std::string_view dosPath) {
+  auto injection = Enter(FsCall::kLock);
+  if (injection && !injection->failWith.Ok()) return {injection->failWith};
+  std::string key = Key(dosPath);
+  if (directories_.count(key) == 0) return {{directories_.count(Parent(key)) == 0 ? 3 : 2, -1}};
+  for (const auto& [lock, directory] : locks_) {
+    if (directory == key) return {{32, -1}};
+  }
+  FileHandle lock = nextHandle_++;
+  locks_[lock] = key;
+  return {{}, lock};
+}
+
+void MemoryDosFileSystem::ReleaseLock(FileHandle lock) { locks_.erase(lock); }
+
 }  // namespace cdonline

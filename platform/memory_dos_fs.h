@@ -12,7 +12,7 @@
 
 namespace cdonline {
 
-enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength };
+enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength, kFlush, kLock };
 
 // What happens to one call. `failWith` makes the call fail without doing anything;
 // `deviceFault` lets it do its work and records the fault; `shortWrite` writes only that
@@ -44,6 +44,12 @@ class MemoryDosFileSystem : public DosFileSystem {
   TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   LengthResult Length(FileHandle handle) override;
+  // Flush makes nothing more durable in memory; it counts, and fails on demand.
+  DosStatus Flush(FileHandle handle) override;
+  // A directory that is locked already (by a test standing for another run) gives 32.
+  LockResult LockDirectory(std::string_view dosPath) override;
+  void ReleaseLock(FileHandle lock) override;
+  int HeldLocks() const { return static_cast<int>(locks_.size()); }
 
  private:
   struct File {
@@ -60,6 +66,7 @@ class MemoryDosFileSystem : public DosFileSystem {
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   std::map<FileHandle, std::string> open_;
+  std::map<FileHandle, std::string> locks_;
   FileHandle nextHandle_ = 100;
   std::map<FsCall, int> calls_;
   std::map<std::pair<FsCall, int>, FsInjection> injections_;

@@ -28,6 +28,11 @@ class ScreenFlushingFileSystem : public DosFileSystem {
     return files_.WriteAt(handle, offset, bytes);
   }
   LengthResult Length(FileHandle handle) override { return files_.Length(handle); }
+  DosStatus Flush(FileHandle handle) override { return files_.Flush(handle); }
+  LockResult LockDirectory(std::string_view dosPath) override {
+    return files_.LockDirectory(dosPath);
+  }
+  void ReleaseLock(FileHandle lock) override { files_.ReleaseLock(lock); }
 
  private:
   DosFileSystem& files_;

@@ -10,6 +10,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/fd_io.h"
+#include "tools/temporary_file.h"
 
 namespace cdonline {
 namespace {
@@ -71,6 +72,113 @@ class Descriptor {
   int fd_;
 };
 
+constexpr mode_t kPermissionBits = 0777;
+
+bool IsDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Gives the permission bits and flushes to the disk; 0 or the DOS code of the failure.
+int FinishFile(int fd, mode_t mode) {
+  if (fchmod(fd, mode & kPermissionBits) != 0) return DosCodeOf(errno);
+  if (fsync(fd) != 0) return DosCodeOf(errno);
+  return 0;
+}
+
+void SyncDirectory(const std::string& directory) {
+  Descriptor directoryFd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directoryFd.get() >= 0) fsync(directoryFd.get());
+}
+
+// A file of its own in `directory` that nobody else can open: unnamed where the file system
+// allows it (so even SIGKILL leaves nothing behind), else under a unique name that a signal
+// handler removes. `*named` tells which.
+int MakeTemporary(const std::string& directory, std::string* name, bool* named) {
+  int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    *named = false;
+    return fd;
+  }
+  if (IsDenied(errno)) return -1;
+  *name = directory + "/.doscmd-copy-XXXXXX";
+  SignalsHeld held;
+  fd = mkostemp(name->data(), O_CLOEXEC);
+  if (fd >= 0) NoteTemporaryFile(name->c_str());
+  *named = true;
+  return fd;
+}
+
+// Gives an unnamed temporary file a unique name in `directory`.
+int LinkTemporary(int fd, const std::string& directory, std::string* name) {
+  std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    *name = directory + "/.doscmd-copy-" + std::to_string(getpid()) + "-" +
+            std::to_string(attempt);
+    if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      NoteTemporaryFile(name->c_str());
+      return 0;
+    }
+    if (errno != EEXIST) return DosCodeOf(errno);
+  }
+  return DosCodeOf(EEXIST);
+}
+
+// The copy through a temporary file renamed over the destination. `*denied` is set when the
+// directory does not let a file be made.
+int CopyByRename(int input, const std::string& destination, mode_t mode, bool* denied) {
+  std::string directory = DirectoryOf(destination);
+  std::string name;
+  bool named = false;
+  Descriptor output(MakeTemporary(directory, &name, &named));
+  if (output.get() < 0) {
+    *denied = IsDenied(errno);
+    return DosCodeOf(errno);
+  }
+  int failure = CopyBytes(input, output.get());
+  if (failure == 0) failure = FinishFile(output.get(), mode);
+  {
+    SignalsHeld held;
+    // An unnamed file gets its name only now, while no signal can end the program.
+    if (failure == 0 && !named) {
+      failure = LinkTemporary(output.get(), directory, &name);
+      named = failure == 0;
+    }
+    if (failure == 0 && close(output.Release()) != 0) failure = DosCodeOf(errno);
+    if (failure == 0 && rename(name.c_str(), destination.c_str()) != 0) failure = DosCodeOf(errno);
+    if (failure != 0 && named) unlink(name.c_str());
+    ForgetTemporaryFile();
+  }
+  if (failure == 0) SyncDirectory(directory);
+  return failure;
+}
+
+// The copy straight into an existing regular file, for a directory where no file can be made.
+// Never through a symbolic link, and never into another file than the one looked at.
+int CopyInPlace(int input, const std::string& destination, const struct stat& looked) {
+  Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (output.get() < 0) return DosCodeOf(errno == ELOOP ? EACCES : errno);
+  struct stat info {};
+  if (fstat(output.get(), &info) != 0) return DosCodeOf(errno);
+  if (!S_ISREG(info.st_mode) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {
+    return DosCodeOf(EACCES);
+  }
+  fcntl(output.get(), F_SETFL, fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
+  int failure = CopyBytes(input, output.get());
+  off_t end = lseek(output.get(), 0, SEEK_CUR);
+  if (failure == 0 && (end < 0 || ftruncate(output.get(), end) != 0)) failure = DosCodeOf(errno);
+  // The set-id and sticky bits go; the permission bits stay.
+  if (failure == 0 && (info.st_mode & ~static_cast<mode_t>(S_IFMT) & ~kPermissionBits) != 0) {
+    if (fchmod(output.get(), info.st_mode & kPermissionBits) != 0) failure = DosCodeOf(errno);
+  }
+  if (failure == 0 && fsync(output.get()) != 0) failure = DosCodeOf(errno);
+  if (failure == 0 && close(output.Release()) != 0) failure = DosCodeOf(errno);
+  return failure;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
@@ -88,39 +196,24 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   }
   fcntl(input.get(), F_SETFL, fcntl(input.get(), F_GETFL) & ~O_NONBLOCK);
 
-  mode_t mode = 0666;
-  struct stat destinationInfo {};
-  if (to.dosCode == 0 && stat(to.hostPath.c_str(), &destinationInfo) == 0) {
-    if (destinationInfo.st_dev == sourceInfo.st_dev &&
-        destinationInfo.st_ino == sourceInfo.st_ino) {
-      return {false, "File cannot be copied onto itself"};
-    }
-    if (!S_ISREG(destinationInfo.st_mode)) return {false, MessageFor(5, destination)};
-    mode = destinationInfo.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
+  // The destination as it stands; a symbolic link is replaced, never followed.
+  struct stat existing {};
+  bool exists = to.dosCode == 0 && lstat(to.hostPath.c_str(), &existing) == 0;
+  bool regular = exists && S_ISREG(existing.st_mode);
+  if (exists && !regular && !S_ISLNK(existing.st_mode)) return {false, MessageFor(5, destination)};
+  if (regular && existing.st_dev == sourceInfo.st_dev && existing.st_ino == sourceInfo.st_ino) {
+    return {false, "File cannot be copied onto itself"};
   }
+  // A replaced file keeps its permission bits, never a set-id or sticky bit.
+  mode_t mode = regular ? existing.st_mode & kPermissionBits : NewFileMode();
 
-  std::string directory = DirectoryOf(to.hostPath);
-  std::string temporary = directory + "/.doscmd-copy-XXXXXX";
-  Descriptor output(mkostemp(temporary.data(), O_CLOEXEC));
-  if (output.get() < 0) return {false, MessageFor(DosCodeOf(errno), destination)};
-  int failure = CopyBytes(input.get(), output.get());
-  if (failure == 0 && fchmod(output.get(), mode) != 0) failure = DosCodeOf(errno);
-  if (failure == 0 && fsync(output.get()) != 0) failure = DosCodeOf(errno);
-  if (failure == 0 && close(output.Release()) != 0) failure = DosCodeOf(errno);
-  if (failure == 0 && rename(temporary.c_str(), to.hostPath.c_str()) != 0) {
-    failure = DosCodeOf(errno);
+  bool denied = false;
+  int failure = CopyByRename(input.get(), to.hostPath, mode, &denied);
+  if (failure != 0 && denied && regular) {
+    if (lseek(input.get(), 0, SEEK_SET) != 0) return {false, MessageFor(DosCodeOf(errno), source)};
+    failure = CopyInPlace(input.get(), to.hostPath, existing);
   }
-  if (failure != 0) {
-    unlink(temporary.c_str());
-    return {false, MessageFor(failure, destination)};
-  }
-  // Make the rename itself durable.
-  Descriptor directoryFd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directoryFd.get() >= 0) fsync(directoryFd.get());
+  if (failure != 0) return {false, MessageFor(failure, destination)};
   return {true, {}};
 }
 

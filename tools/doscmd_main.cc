@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/standard_descriptors.h"
 #include "tools/dos_copy.h"
+#include "tools/temporary_file.h"
 
 int main(int argc, char** argv) {
+  if (!cdonline::OpenClosedStandardDescriptors()) return 1;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(
         "Usage: doscmd /C COMMANDTEXT\n"
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
     std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
     return 1;
   }
+  cdonline::RemoveTemporaryFileOnSignals();
   std::string commandText;
   for (int i = 2; i < argc; ++i) {
     if (i > 2) commandText += ' ';

@@ -160,6 +160,7 @@ class Blank : public ::testing::Test {
     DrivePrefix = "C:";
     OpenAreaFile();
   }
+  void TearDown() override { ResetAreaFiles(); }
   MemoryDosFileSystem files;
 };
 

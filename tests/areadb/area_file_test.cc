@@ -291,10 +291,67 @@ TEST_F(MemoryFiles, WriteAreaAndCloseWritesThenCloses) {
   EXPECT_EQ(files.OpenHandles(), 1) << "nothing at all for record 0";
 }
 
-TEST_F(MemoryFiles, FailingCloseIsIgnored) {
-  files.Inject(FsCall::kClose, 1, {{31, -1}, -1, {}});
+struct StoreFailure {
+  const char* name;
+  FsCall call;
+  FsInjection injection;
+  int errorNumber;
+  ErrorLocation location;
+};
+
+class StoreFails : public MemoryFiles, public ::testing::WithParamInterface<StoreFailure> {};
+
+TEST_P(StoreFails, AtTheCloseOfAWrittenFileEndsTheRunAndClosesIt) {
+  files.Inject(GetParam().call, 1, GetParam().injection);
   OpenAreaFile();
-  EXPECT_EQ(FailureOf([] { CloseAreaFile(); }), 0);
+  WriteArea(1);
+  RunEnded end = testing::EndOf([] { CloseAreaFile(); });
+  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
+  EXPECT_EQ(end.location, GetParam().location);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(FailureOf([] { CloseAreaFile(); }), 0) << "the file is closed once only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StoreFails,
+    ::testing::Values(
+        StoreFailure{"FlushFindsTheDiskFull", FsCall::kFlush, {{kDiskFullCode, -1}, -1, {}}, 61,
+                     65536 + 16},
+        StoreFailure{"FlushMeetsAWriteFault", FsCall::kFlush, {{31, 10}, -1, {}}, 72, 65536 + 16},
+        StoreFailure{"CloseFindsTheDiskFull", FsCall::kClose, {{kDiskFullCode, -1}, -1, {}}, 61,
+                     65536 + 17},
+        StoreFailure{"CloseFails", FsCall::kClose, {{31, -1}, -1, {}}, 57, 65536 + 17}),
+    testing::CaseName());
+
+TEST_F(MemoryFiles, OnlyAWrittenFileIsFlushed) {
+  OpenAreaFile();
+  ReadArea(1);
+  CloseAreaFile();
+  EXPECT_EQ(files.Calls(FsCall::kFlush), 0);
+  OpenAreaFile();
+  WriteArea(2);
+  CloseAreaFile();
+  EXPECT_EQ(files.Calls(FsCall::kFlush), 1);
+}
+
+TEST_F(MemoryFiles, DirectoryLockIsExclusiveUntilTheEndOfTheRun) {
+  MemoryDosFileSystem& other = files;
+  LockResult held = other.LockDirectory("C:\\MWORK");  // another run holds it
+  RunEnded end = testing::EndOf([] { LockAreaDirectory(); });
+  EXPECT_EQ(end.errorNumber, 70);
+  EXPECT_EQ(end.location, 65536U + 15);
+  other.ReleaseLock(held.lock);
+  LockAreaDirectory();
+  EXPECT_EQ(files.HeldLocks(), 1);
+  CloseEveryAreaFile();
+  EXPECT_EQ(files.HeldLocks(), 0) << "the end of the run lets the lock go";
+}
+
+TEST_F(MemoryFiles, MissingDirectoryTakesNoLockAndLeavesTheFailureToTheOpen) {
+  DrivePrefix = "c:\\elsewhere";
+  EXPECT_EQ(FailureOf([] { LockAreaDirectory(); }), 0);
+  EXPECT_EQ(files.HeldLocks(), 0);
+  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 76);
 }
 
 TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {

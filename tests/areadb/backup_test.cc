@@ -1,9 +1,12 @@
 #include "areadb/backup.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "areadb/area_file.h"
 #include "platform/environment.h"
+#include "platform/memory_dos_fs.h"
+#include "tests/support/case_name.h"
 #include "tests/support/outcome.h"
 #include "tests/support/run_harness.h"
 
@@ -62,15 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
 class Backup : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetAreaFiles();
+    UseFileSystem(files);
     UseProgramRunner(runner);
     SetProcessEnvironment({"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"});
+    files.AddDirectory("C:\\MWORK");
+    files.AddFile("C:\\MWORK\\FAREA.DAT", data);
+    DrivePrefix = "C:";
   }
+  void TearDown() override { ResetAreaFiles(); }
+  MemoryDosFileSystem files;
   RecordingRunner runner;
+  std::vector<std::uint8_t> data = std::vector<std::uint8_t>(3 * 4096 + 100, 0x5A);
 };
 
 TEST_F(Backup, PassesTheWholeCommandTextEvenPast124Characters) {
   DrivePrefix = "C:\\" + std::string(41, 'p');  // 44 characters: a 126-character command
-  BackupAreaFile();
+  RunCommand(BackupCommandText());
   ASSERT_EQ(runner.calls.size(), 1U);
   EXPECT_EQ(runner.calls[0].program, "C:\\DOS\\COMMAND.COM");
   ASSERT_EQ(runner.calls[0].arguments.size(), 2U);
@@ -93,6 +104,55 @@ TEST_F(Backup, OutcomeOfTheCommandIsNotExamined) {
 TEST_F(Backup, DeviceFaultWhileTheInterpreterRanGivesItsNumber) {
   runner.result = {0, 12};
   EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 57);
+}
+
+TEST_F(Backup, ExactCopyLetsTheRunGoOn) {
+  runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
+  EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
+  EXPECT_EQ(runner.calls.size(), 1U);
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
+struct BadBackup {
+  const char* name;
+  std::function<void(std::vector<std::uint8_t>&)> spoil;  // empty: no FAREA.006 at all
+  int errorNumber;
+  ErrorLocation location;
+};
+
+class Verify : public Backup, public ::testing::WithParamInterface<BadBackup> {};
+
+TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
+  if (GetParam().spoil) {
+    std::vector<std::uint8_t> copy = data;
+    GetParam().spoil(copy);
+    files.AddFile("C:\\MWORK\\FAREA.006", copy);
+  }
+  RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
+  EXPECT_EQ(end.location, GetParam().location);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, Verify,
+    ::testing::Values(
+        BadBackup{"Missing", {}, 53, 12},
+        BadBackup{"Empty", [](auto& copy) { copy.clear(); }, 57, 13},
+        BadBackup{"CutShort", [](auto& copy) { copy.resize(3 * 4096); }, 57, 13},
+        BadBackup{"Longer", [](auto& copy) { copy.push_back(0); }, 57, 13},
+        BadBackup{"OneByteDiffersInTheLastPiece", [](auto& copy) { copy.back() ^= 1; }, 57, 13},
+        BadBackup{"OneByteDiffersAtTheStart", [](auto& copy) { copy.front() ^= 1; }, 57, 13}),
+    testing::CaseName());
+
+TEST_F(Backup, AmbiguousOrUnreadableBackupGivesItsNumber) {
+  files.AddFile("C:\\MWORK\\FAREA.006", data);
+  files.Inject(FsCall::kOpen, 1, {{5, -1}, -1, {}});
+  EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 75);
+  files.Inject(FsCall::kReadAt, 1, {{}, 11, {}});
+  EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 72);
+  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 }  // namespace

@@ -34,12 +34,19 @@ TEST_F(Paths, DriveLetterStandsForItsDirectoryInEitherCase) {
 
 TEST_F(Paths, UnmappedDriveIsInvalid) { EXPECT_EQ(Resolve("D:\\MWORK").dosCode, 15); }
 
-TEST_F(Paths, ExactMatchWinsElseTheFirstByteWise) {
-  MakeDirectory(dir / "Work");
-  MakeDirectory(dir / "wORK");
-  MakeDirectory(dir / "work");
-  EXPECT_EQ(Resolve("C:\\wORK").hostPath, root + "/wORK");
-  EXPECT_EQ(Resolve("C:\\WORK").hostPath, root + "/Work");  // "Work" < "wORK" < "work"
+TEST_F(Paths, NamesThatDifferOnlyInCaseAreAmbiguousHoweverAskedFor) {
+  MakeDirectory(dir / "MWORK");
+  MakeDirectory(dir / "mwork");
+  for (const char* asked : {"C:\\MWORK\\FAREA.DAT", "C:\\mwork\\farea.dat", "C:\\MWork"}) {
+    EXPECT_EQ(Resolve(asked).dosCode, 5) << asked;
+  }
+}
+
+TEST_F(Paths, OneMatchIsFoundInAnyCase) {
+  MakeDirectory(dir / "MWork");
+  WriteBytes(dir / "MWork/Farea.Dat", {1});
+  EXPECT_EQ(Resolve("C:\\MWORK\\FAREA.DAT").hostPath, root + "/MWork/Farea.Dat");
+  EXPECT_EQ(Resolve("C:\\mwork\\farea.dat").hostPath, root + "/MWork/Farea.Dat");
 }
 
 TEST_F(Paths, MissingLastComponentGivesTheUpperCaseNameToCreate) {
