@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include <algorithm>
+
 namespace cdonline {
 namespace {
 
@@ -104,6 +106,15 @@ void EndLine() {
     Scroll();
   }
   g_state.col = 1;
+  ShowCursor();
+}
+
+void FollowProgramOutput() {
+  std::optional<CellPosition> at = g_display->CursorAfterProgram();
+  if (!at) return;
+  g_state.row = std::clamp(at->row, 1, g_state.height);
+  g_state.col = std::clamp(at->col, 1, g_state.width);
+  g_state.pendingWrap = false;
   ShowCursor();
 }
 

@@ -54,6 +54,10 @@ std::string NumberText(std::int64_t value);
 // Moves the cursor to column 1 of the next row, scrolling on the bottom row.
 void EndLine();
 
+// Takes the cursor from where another program's output left it, when the display can tell,
+// so that what follows comes below that output instead of over it.
+void FollowProgramOutput();
+
 // Discards every key that is waiting.
 void FlushKeyboard();
 

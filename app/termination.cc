@@ -9,6 +9,7 @@ void EndRun() { RaiseNormalEnd(); }
 
 void ReportFailure(int errorNumber, ErrorLocation location) {
   ConsoleDisplay().RestoreCursorShape();
+  FollowProgramOutput();
   EndLine();
   PutText("Error" + NumberText(errorNumber));
   if (location != 0) PutText(" at pgm-ctr:" + NumberText(location));

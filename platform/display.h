@@ -4,8 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace cdonline {
+
+struct CellPosition {
+  int row = 1;
+  int col = 1;
+};
 
 struct ScreenSize {
   int width = 80;
@@ -37,6 +43,9 @@ class Display {
   // terminal mode), and takes it back afterwards. What that program shows is not known.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Where the cursor stands after another program wrote to the screen, when the screen can
+  // tell; nothing when no program ran since the last Clear or the screen cannot say.
+  virtual std::optional<CellPosition> CursorAfterProgram() { return std::nullopt; }
   // The run is over: send everything and leave the screen as it stands.
   virtual void Finish() = 0;
 };

@@ -28,7 +28,11 @@ class MemoryDisplay : public Display {
   void RestoreCursorShape() override { ++cursorShapeRestores_; }
   void Suspend() override { suspended_ = true; }
   void Resume() override { suspended_ = false; }
+  std::optional<CellPosition> CursorAfterProgram() override { return cursorAfterProgram; }
   void Finish() override { finished_ = true; }
+
+  // What CursorAfterProgram answers: where a test's stand-in program left the cursor.
+  std::optional<CellPosition> cursorAfterProgram;
 
   const Cell& At(int row, int col) const;
   // The bytes of one row, trailing blanks kept.

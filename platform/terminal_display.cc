@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/cursor_report.h"
 #include "platform/fd_io.h"
 #include "platform/terminal_mode.h"
 #include "platform/terminfo.h"
@@ -44,6 +45,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(int fd, TerminalOptions o
   caps.attributesOff = Capability("sgr0");
   caps.autoMarginsOff = Capability("rmam");
   caps.autoMarginsOn = Capability("smam");
+  caps.cursorReport = Capability("u7");
   caps.autoMargins = TerminfoFlag("am");
   caps.lateWrap = TerminfoFlag("xenl");
   if (options.colour) {
@@ -93,6 +95,7 @@ void TerminalDisplay::MoveTo(int row, int col) {
 }
 
 void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
+  cursorLeftByProgram_ = false;
   int& shown = Shown(row, col);
   // An unchanged cell is skipped, unless the cursor stands on it: writing it then costs less
   // than moving the cursor past it.
@@ -119,6 +122,7 @@ void TerminalDisplay::SetCursor(int row, int col) {
 }
 
 void TerminalDisplay::ScrollUp(std::uint8_t) {
+  cursorLeftByProgram_ = false;
   // A line feed on the bottom row scrolls the whole window, as the screen model does.
   MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
   out_ += caps_.scrollForward;
@@ -133,6 +137,7 @@ void TerminalDisplay::Clear(std::uint8_t) {
   std::fill(shown_.begin(), shown_.end(), ' ');
   realRow_ = realCol_ = 1;
   cursorRow_ = cursorCol_ = 1;
+  cursorLeftByProgram_ = false;
 }
 
 void TerminalDisplay::FlushIfDue() {
@@ -143,7 +148,7 @@ void TerminalDisplay::FlushIfDue() {
 }
 
 void TerminalDisplay::Flush() {
-  MoveTo(cursorRow_, cursorCol_);
+  if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
   // A terminal that went away must not stop the run: the output is dropped.
   WriteAll(fd_, out_);
   out_.clear();
@@ -162,6 +167,21 @@ void TerminalDisplay::Resume() {
   ReenterRawMode();
   ForgetScreen();
   out_ += caps_.attributesOff + caps_.colour;
+  cursorLeftByProgram_ = true;
+}
+
+std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
+  if (!cursorLeftByProgram_) return std::nullopt;
+  WriteAll(fd_, out_);
+  out_.clear();
+  std::optional<CellPosition> at = AskCursorPosition(fd_, caps_.cursorReport);
+  cursorLeftByProgram_ = false;
+  if (!at) return std::nullopt;
+  at->row = std::min(at->row, size_.height);
+  at->col = std::min(at->col, size_.width);
+  realRow_ = cursorRow_ = at->row;
+  realCol_ = cursorCol_ = at->col;
+  return at;
 }
 
 void TerminalDisplay::Finish() {

@@ -31,12 +31,14 @@ class TerminalDisplay : public Display {
   void RestoreCursorShape() override;
   void Suspend() override;
   void Resume() override;
+  // Asked of the terminal itself (u7), since the other program's output is not known.
+  std::optional<CellPosition> CursorAfterProgram() override;
   void Finish() override;
 
  private:
   struct Capabilities {
     std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
-    std::string attributesOff, colour, autoMarginsOff, autoMarginsOn;
+    std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport;
     bool autoMargins = false, lateWrap = false;
   };
   static constexpr int kUnknown = 0;
@@ -55,6 +57,9 @@ class TerminalDisplay : public Display {
   int cursorRow_ = 1, cursorCol_ = 1;
   std::string out_;
   std::chrono::steady_clock::time_point lastFlush_;
+  // Until something is drawn after another program ran, the cursor stays where that program
+  // left it, so that it can still be asked for.
+  bool cursorLeftByProgram_ = false;
   bool finished_ = false;
 };
 

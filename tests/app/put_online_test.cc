@@ -39,7 +39,6 @@ TEST(PutCdOnline, UpdatesEveryAreaOfTheDiscAndNothingElse) {
   before[kFlagBits.offset + 9] = 0x5A;
   before[20] = 'Z';
   harness.AddDatabase(before);
-  harness.CopyOnBackup();
 
   RunEnded end = harness.Run("C: 7");
 
@@ -88,7 +87,6 @@ TEST_P(Answer, OnlyYContinues) {
   Harness harness;
   std::vector<std::uint8_t> before = DiscsWithOneOnline();
   harness.AddDatabase(before);
-  harness.CopyOnBackup();
   harness.keyboard.AddLaterKey(GetParam().key);
   RunEnded end = harness.Run("C: 7");
   EXPECT_FALSE(end.IsFailure());
@@ -262,6 +260,29 @@ TEST(PutCdOnline, ReadOnlyDatabaseFailsAtTheFirstWriteAfterTheBackup) {
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
   EXPECT_EQ(harness.Rows()[0], "Processing File Area # 1");
   EXPECT_EQ(harness.Rows()[2], "Error 75 at pgm-ctr: 65546");
+}
+
+TEST(PutCdOnline, InterpreterThatMakesNoCopyStopsTheRunBeforeAnyWrite) {
+  Harness harness;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  harness.AddDatabase(before);
+  harness.runner.onRun = nullptr;
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(end.errorNumber, 53);
+  EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
+  EXPECT_EQ(harness.files.Bytes(kDataFile), before);
+  EXPECT_EQ(harness.Rows()[9], "Backing up FAREA.DAT to FAREA.006...");
+  EXPECT_EQ(harness.Rows()[13], "Error 53 at pgm-ctr: 12");
+  EXPECT_EQ(harness.files.OpenHandles(), 0);
+}
+
+TEST(PutCdOnline, FailureReportComesBelowWhatTheInterpreterShowed) {
+  Harness harness;
+  harness.AddDatabase(DiscsAllOffline());
+  harness.runner.onRun = [&harness] { harness.display.cursorAfterProgram = CellPosition{15, 1}; };
+  harness.Run("C: 7");
+  EXPECT_EQ(harness.Rows()[13], "") << "the interpreter's row is not written over";
+  EXPECT_EQ(harness.Rows()[15], "Error 53 at pgm-ctr: 12");
 }
 
 TEST(PutCdOnline, FailureInTheUpdateKeepsEarlierRecordsWrittenAndClosesTheFile) {

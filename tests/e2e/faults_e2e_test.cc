@@ -74,7 +74,7 @@ TEST_F(Faults, DiskFullDuringTheUpdateKeepsEarlierRecordsAndTheBackup) {
   EXPECT_EQ(ReadBytes(BackupFile()), before);
 }
 
-TEST_F(Faults, RealFullDiskStopsOnlyTheCopyAndLeavesNoPartOfIt) {
+TEST_F(Faults, RealFullDiskStopsTheRunBeforeAnyRecordChangesAndLeavesNoPartOfTheCopy) {
   MakeDirectory(Work());
   if (geteuid() != 0 || mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=256k") != 0) {
     GTEST_SKIP() << "a small file system can be mounted only by root";
@@ -84,11 +84,10 @@ TEST_F(Faults, RealFullDiskStopsOnlyTheCopyAndLeavesNoPartOfIt) {
   WriteBytes(DataFile(), before);
   PlainRun run = Run();
   EXPECT_NE(run.output.find("Insufficient disk space"), std::string::npos) << run.output;
-  // The outcome of the copy is not examined: the update goes on and rewrites in place.
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("Error 53 at pgm-ctr: 12\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitStatus, 53);
   EXPECT_FALSE(FileExists(BackupFile()));
-  std::vector<std::uint8_t> after = ReadBytes(DataFile());
-  EXPECT_EQ(RecordOf(after, 4), PutOnline(RecordOf(before, 4)));
+  EXPECT_EQ(ReadBytes(DataFile()), before);
   std::vector<std::string> leftovers;
   for (const auto& entry : std::filesystem::directory_iterator(Work())) {
     leftovers.push_back(entry.path().filename());
@@ -126,9 +125,10 @@ TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailingDevice,
     // Six records, disc 7 at 2, 4 and 6. Reads: 1 to open, 2..7 and 8..13 for the checks,
-    // 14..19 for the update; writes: records 2, 4, 6.
+    // 14..17 to compare the backup with the database (each read ends at a short read), 18..23
+    // for the update; writes: records 2, 4, 6.
     ::testing::Values(DeviceFault{"ReadErrorInTheFirstPass", "pread:3:5", 72, 0},
-                      DeviceFault{"ReadErrorInTheUpdate", "pread:16:5", 72, 3},
+                      DeviceFault{"ReadErrorInTheUpdate", "pread:20:5", 72, 3},
                       DeviceFault{"WriteError", "pwrite:2:5", 72, 4},
                       DeviceFault{"DriveNotReadyAtTheFirstRead", "pread:1:123", 71, 0},
                       DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4}),

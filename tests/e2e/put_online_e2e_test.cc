@@ -96,10 +96,12 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
     WriteBytes(DataFile(), bytes);
     before = bytes;
   }
-  std::string ReadOnlyDatabase(const std::vector<std::uint8_t>& bytes) {
+  // FAREA.DAT on a file system that cannot be written, with `backup` as FAREA.006 when given.
+  std::string ReadOnlyDatabase(const std::vector<std::uint8_t>& bytes, bool withBackup) {
     MakeDirectory(Work());
     if (geteuid() != 0) {
       Database(bytes);
+      if (withBackup) WriteBytes(BackupFile(), bytes);
       chmod(DataFile().c_str(), 0444);
       chmod(Work().c_str(), 0555);
       return {};
@@ -109,6 +111,7 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
     }
     mounted = true;
     Database(bytes);
+    if (withBackup) WriteBytes(BackupFile(), bytes);
     mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m");
     return {};
   }
@@ -253,10 +256,21 @@ INSTANTIATE_TEST_SUITE_P(
                      FilesAfter::kUnchanged,
                      false,
                      {{"COMSPEC", "C:\\COMMAND.COM"}}},
-            Scenario{"ReadOnlyDatabase",
-                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline()); }, "", "", 75,
+            // The copy cannot be made, but an exact backup is there already: the run goes
+            // on to the first write.
+            Scenario{"ReadOnlyDatabaseWithItsBackup",
+                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), true); }, "",
+                     "", 75,
                      Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}), 3,
-                     FilesAfter::kUnchanged, false}),
+                     FilesAfter::kUnchanged, true},
+            // No backup can be made: nothing is changed.
+            Scenario{"ReadOnlyDatabaseWithoutABackup",
+                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), false); }, "",
+                     "", 53,
+                     Plus(Plus(Plus(kBackupScreen, 13, "Access denied - C:\\mwork\\farea.006"),
+                               14, "        0 file(s) copied."),
+                          16, "Error 53 at pgm-ctr: 12"),
+                     16, FilesAfter::kUnchanged, false}),
         ::testing::Values(Mode::kPlain, Mode::kTerminal)),
     [](const auto& param) {
       return std::string(std::get<0>(param.param).name) +
@@ -400,7 +414,8 @@ TEST(Interpreter, RunsOnTheTerminalInItsNormalModeBelowTheAnnouncement) {
   std::string script = dir / "interpreter.sh";
   std::string text = "#!/bin/sh\nstty -a > " + (dir / "mode") + "\nprintf '%s\\n' \"$1 $2\" > " +
                      (dir / "arguments") + "\nprintf 'interpreter here'\n" + "i=0; while [ ! -e " +
-                     (dir / "go") + " ] && [ $i -lt 500 ]; do " + "sleep 0.02; i=$((i+1)); done\n";
+                     (dir / "go") + " ] && [ $i -lt 500 ]; do " + "sleep 0.02; i=$((i+1)); done\n" +
+                     "cp " + (dir / "MWORK/FAREA.DAT") + " " + (dir / "MWORK/FAREA.006") + "\n";
   WriteBytes(script, {text.begin(), text.end()});
   chmod(script.c_str(), 0755);
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());

@@ -27,6 +27,7 @@ Harness::Harness(ScreenSize size) : display(size) {
   CdNumber = 0;
   AreaCount = 0;
   AreaBuffer.fill(0xA5);
+  runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
 }
 
 RunEnded Harness::Run(const std::string& commandLine) {
@@ -42,10 +43,6 @@ RunEnded Harness::Run(const std::string& commandLine) {
 void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly) {
   files.AddDirectory("C:\\MWORK");
   files.AddFile(kDataFile, bytes, readOnly);
-}
-
-void Harness::CopyOnBackup() {
-  runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
 }
 
 AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {

@@ -32,6 +32,8 @@ class RecordingRunner : public ProgramRunner {
 inline constexpr const char* kDataFile = "C:\\MWORK\\FAREA.DAT";
 inline constexpr const char* kBackupFile = "C:\\MWORK\\FAREA.006";
 
+// The interpreter stand-in copies FAREA.DAT to FAREA.006 in memory, as a working one would;
+// a test of a failed copy sets `runner.onRun` to something else.
 struct Harness {
   explicit Harness(ScreenSize size = {});
   // Runs PutCdOnline with this command line to its end; returns how it ended and stores the
@@ -39,8 +41,6 @@ struct Harness {
   RunEnded Run(const std::string& commandLine);
   // C:\MWORK exists; FAREA.DAT holds `bytes`.
   void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
-  // The interpreter stand-in copies FAREA.DAT to FAREA.006 in memory.
-  void CopyOnBackup();
   std::vector<std::string> Rows() const { return display.Rows(); }
 
   MemoryDisplay display;
