@@ -18,8 +18,10 @@
 #include "platform/plain_console.h"
 #include "platform/process.h"
 #include "platform/screen_flushing_fs.h"
+#include "platform/standard_descriptors.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_mode.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ bool WantsTerminal() {
 
 int main(int argc, char** argv) {
   using namespace cdonline;
+  // Before anything is opened: a closed descriptor 1 must not become FAREA.DAT.
+  if (!OpenClosedStandardDescriptors()) return 7;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -63,14 +67,22 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Display> display;
   std::unique_ptr<Keyboard> keyboard;
-  if (WantsTerminal()) {
-    const char* noColour = std::getenv("NO_COLOR");
-    display = TerminalDisplay::Open(STDOUT_FILENO, {noColour == nullptr || noColour[0] == '\0'});
+  try {
+    if (WantsTerminal()) {
+      const char* noColour = std::getenv("NO_COLOR");
+      display = TerminalDisplay::Open(STDOUT_FILENO, {noColour == nullptr || noColour[0] == '\0'});
+    }
+    if (display && isatty(STDIN_FILENO) != 0)
+      keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+    if (!display) display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+    if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
+  } catch (const std::bad_alloc&) {
+    // No screen to report on yet: the terminal is given back and the number is the status.
+    display.reset();
+    LeaveRawMode();
+    std::fputs("cdonline: out of memory\n", stderr);
+    return 7;
   }
-  if (display && isatty(STDIN_FILENO) != 0)
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-  if (!display) display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
-  if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
 
   HostDosFileSystem hostFiles;
   ScreenFlushingFileSystem fileSystem(hostFiles, *display);

@@ -65,9 +65,16 @@ TerminalDisplay::TerminalDisplay(int fd, ScreenSize size, Capabilities caps)
       shown_(static_cast<size_t>(size.width * size.height), kUnknownGlyph),
       lastFlush_(std::chrono::steady_clock::now()) {
   out_ += caps_.attributesOff + caps_.colour;
+  OnContinued([this] {
+    Redraw();
+    Flush();
+  });
 }
 
-TerminalDisplay::~TerminalDisplay() { Finish(); }
+TerminalDisplay::~TerminalDisplay() {
+  Finish();
+  OnContinued(nullptr);
+}
 
 int& TerminalDisplay::Shown(int row, int col) {
   return shown_[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
@@ -140,6 +147,22 @@ void TerminalDisplay::Clear(std::uint8_t) {
   cursorLeftByProgram_ = false;
 }
 
+void TerminalDisplay::Redraw() {
+  std::vector<int> cells = shown_;
+  out_ += caps_.attributesOff + caps_.colour + caps_.clear;
+  std::fill(shown_.begin(), shown_.end(), ' ');
+  realRow_ = realCol_ = 1;
+  for (int row = 1; row <= size_.height; ++row) {
+    for (int col = 1; col <= size_.width; ++col) {
+      int glyph = cells[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
+      if (glyph != kUnknownGlyph && glyph != ' ') {
+        PutCell(row, col, static_cast<std::uint8_t>(glyph), kLightGreyOnBlack);
+      }
+    }
+  }
+  cursorLeftByProgram_ = false;
+}
+
 void TerminalDisplay::FlushIfDue() {
   if (out_.size() >= kFlushSize ||
       std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
@@ -148,6 +171,7 @@ void TerminalDisplay::FlushIfDue() {
 }
 
 void TerminalDisplay::Flush() {
+  RedrawIfContinued();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
   // A terminal that went away must not stop the run: the output is dropped.
   WriteAll(fd_, out_);

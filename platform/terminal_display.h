@@ -46,6 +46,8 @@ class TerminalDisplay : public Display {
   TerminalDisplay(int fd, ScreenSize size, Capabilities caps);
   void MoveTo(int row, int col);
   void ForgetScreen();
+  // Shows again every cell known to be on the screen, after the terminal was taken away.
+  void Redraw();
   void FlushIfDue();
   int& Shown(int row, int col);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/fd_io.h"
+#include "platform/terminal_mode.h"
 #include "platform/terminfo.h"
 
 namespace cdonline {
@@ -22,9 +23,11 @@ bool TerminalKeyboard::ReadMore(Wait wait) {
   pollfd request{fd_, POLLIN, 0};
   int timeout = wait == Wait::kForever ? -1 : wait == Wait::kEscapeTime ? kEscapeTimeMs : 0;
   int ready;
-  do {
+  for (;;) {
     ready = poll(&request, 1, timeout);
-  } while (ready < 0 && errno == EINTR);
+    if (ready >= 0 || errno != EINTR) break;
+    RedrawIfContinued();  // a stop and continue comes here while a key is awaited
+  }
   if (ready <= 0) return false;
   std::array<std::uint8_t, 256> buffer{};
   ssize_t got = ReadRetrying(fd_, buffer.data(), buffer.size());

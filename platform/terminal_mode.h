@@ -1,7 +1,9 @@
-// Raw mode of the terminal: saved and restored in one place, and restored on every way out,
-// SIGTERM and SIGHUP included.
+// Raw mode of the terminal: saved and restored in one place, and restored on every way out:
+// each signal that ends the program, std::terminate, and a stop (SIGTSTP), after which the
+// continued program (SIGCONT) enters raw mode again and asks for a redraw.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cdonline {
@@ -9,7 +11,8 @@ namespace cdonline {
 // Saves the terminal's mode and switches it to raw mode: no echo, no line editing, no
 // signals from keys (Ctrl+C arrives as 0x03), bytes passed out unchanged. `resetBytes` is
 // written to the terminal whenever the mode is restored by a signal. False if `fd` is not a
-// terminal or its mode cannot be changed.
+// terminal or its mode cannot be changed. A signal whose action is not the default when this
+// is first called (ignored by nohup, or caught by a sanitizer) keeps that action.
 bool EnterRawMode(int fd, const std::string& resetBytes);
 
 // Puts the saved mode back (for another program, or at the end). Safe to call twice.
@@ -17,5 +20,12 @@ void LeaveRawMode();
 
 // Switches back to raw mode after LeaveRawMode.
 void ReenterRawMode();
+
+// What brings the screen back after the program was stopped and continued in raw mode.
+void OnContinued(std::function<void()> redraw);
+
+// Runs the redraw if the program was continued since the last call. Called where the
+// program notices an interruption: a wait for a key, a flush of the screen.
+void RedrawIfContinued();
 
 }  // namespace cdonline

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "areadb/area_record.h"
 #include "platform/dos_fs.h"
 #include "platform/host_dos_fs.h"
+#include "platform/standard_descriptors.h"
 #include "tools/farea_report.h"
 
 namespace {
@@ -47,18 +49,19 @@ const char* Cause(const DosStatus& status) {
 }
 
 int Fail(const std::string& path, const char* cause) {
-  std::fprintf(stderr, "farea: %s: %s\n", path.c_str(), cause);
+  std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause);
   return 1;
 }
 
-int Usage(const char* complaint) {
-  std::fprintf(stderr, "farea: %s\n%s", complaint, kUsage);
+int Usage(const std::string& complaint) {
+  std::fprintf(stderr, "farea: %s\n%s", MessageText(complaint).c_str(), kUsage);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) return 1;
   std::optional<std::string> prefix;
   std::optional<std::int16_t> disc;
   bool json = false;
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     } else if (!prefix && (argument.empty() || argument[0] != '-' || argument == "-")) {
       prefix = argument;
     } else {
-      return Usage(("unexpected argument: " + argument).c_str());
+      return Usage("unexpected argument: " + argument);
     }
   }
   if (!prefix) return Usage("a drive prefix is needed");
@@ -101,26 +104,29 @@ int main(int argc, char** argv) {
   LengthResult length = files.Length(opened.handle);
   if (!length.status.Ok()) return Fail(path, Cause(length.status));
 
-  std::vector<AreaRecord> records;
-  auto whole = static_cast<size_t>(length.length) / kAreaRecordLength;
   auto partial = static_cast<size_t>(length.length) % kAreaRecordLength;
+  auto whole = static_cast<size_t>(length.length) / kAreaRecordLength;
+  if (partial != 0) {
+    std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
+                 MessageText(path).c_str(), partial);
+  }
+  // One record at a time, straight to the output: memory stays the same for any file size.
+  ReportOutput output = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
+  std::unique_ptr<AreaReport> report =
+      json ? JsonReport(path, disc, partial, output) : TableReport(disc, output);
   for (size_t i = 0; i < whole; ++i) {
     AreaRecord record{};
     TransferResult read =
         files.ReadAt(opened.handle, static_cast<std::int64_t>(i * kAreaRecordLength), record);
-    if (!read.status.Ok()) return Fail(path, Cause(read.status));
-    if (read.count < kAreaRecordLength) {
-      whole = i;
-      break;  // the file shrank while it was read
+    if (!read.status.Ok()) {
+      std::fflush(stdout);
+      return Fail(path, Cause(read.status));
     }
-    records.push_back(record);
+    if (read.count < kAreaRecordLength) break;  // the file shrank while it was read
+    report->Add(i + 1, record);
+    if (std::ferror(stdout)) break;
   }
   files.Close(opened.handle);
-  if (partial != 0) {
-    std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
-                 path.c_str(), partial);
-  }
-  std::string report = json ? AreaJson(path, records, disc, partial) : AreaTable(records, disc);
-  std::fputs(report.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  report->Finish();
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

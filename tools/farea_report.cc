@@ -66,62 +66,112 @@ std::string VisibleText(const std::string& bytes) {
   return out;
 }
 
-std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc) {
-  std::string out = "Record  CD-ROM  Offline   Disc  Flags  Name\n";
-  std::map<std::int16_t, size_t> offlineDiscs;
-  std::vector<size_t> online;
-  size_t shown = 0;
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!Shown(records[i], disc)) continue;
-    ++shown;
-    AreaBuffer = records[i];
+std::string MessageText(std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    auto byte = static_cast<std::uint8_t>(bytes[i]);
+    size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3
+                                  : (byte & 0xF8) == 0xF0 ? 4 : 0;
+    bool whole = length != 0 && i + length <= bytes.size();
+    for (size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
+    }
+    // C1 controls are U+0080..U+009F: C2 80..C2 9F in UTF-8.
+    bool control = byte < 0x20 || byte == 0x7F ||
+                   (length == 2 && whole && byte == 0xC2 &&
+                    static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0);
+    if (!whole || control) {
+      out += "\\x" + Hex(byte);
+      ++i;
+    } else {
+      out.append(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+class Table : public AreaReport {
+ public:
+  Table(std::optional<std::int16_t> disc, ReportOutput output)
+      : disc_(disc), output_(std::move(output)) {
+    output_("Record  CD-ROM  Offline   Disc  Flags  Name\n");
+  }
+
+  void Add(size_t recordNumber, const AreaRecord& record) override {
+    if (!Shown(record, disc_)) return;
+    ++shown_;
+    AreaBuffer = record;
     bool cdRom = GetCdRomFlag() == 1;
     bool offline = GetOfflineFlag() == 1;
     std::int16_t number = GetOfflineCdNumber();
     std::string flags = std::string(GetFlag0() == 1 ? "0" : "-") + (GetFlag2() == 1 ? "2" : "-") +
                         (GetFlag4() == 1 ? "4" : "-");
-    out += Padded(std::to_string(i + 1), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) + "  " +
-           Padded(offline ? "yes" : "no", 7) + "  " + Padded(std::to_string(number), 5, true) +
-           "  " + Padded(flags, 5) + "  " + VisibleText(GetText0()) + "\n";
-    if (number != 0) ++offlineDiscs[number];
-    if (cdRom && !offline) online.push_back(i + 1);
-  }
-  out += "\n" + Plural(shown, "area") + " shown.\n";
-  out += "Offline discs:";
-  if (offlineDiscs.empty()) out += " none";
-  out += "\n";
-  for (const auto& [number, count] : offlineDiscs) {
-    out += "  disc " + std::to_string(number) + ": " + Plural(count, "area") + "\n";
-  }
-  out += "Online CD-ROM areas: ";
-  if (online.empty()) {
-    out += "none";
-  } else {
-    out += std::to_string(online.size()) + (online.size() == 1 ? " (record" : " (records");
-    for (size_t i = 0; i < online.size(); ++i) {
-      out += (i == 0 ? " " : ", ") + std::to_string(online[i]);
+    output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
+            "  " + Padded(offline ? "yes" : "no", 7) + "  " +
+            Padded(std::to_string(number), 5, true) + "  " + Padded(flags, 5) + "  " +
+            VisibleText(GetText0()) + "\n");
+    if (number != 0) ++offlineDiscs_[number];
+    if (cdRom && !offline) {
+      if (online_.size() < kListedOnlineAreas) online_.push_back(recordNumber);
+      ++onlineCount_;
     }
-    out += ")";
   }
-  out += "\n";
-  return out;
-}
 
-std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
-                     std::optional<std::int16_t> disc, size_t partialRecordBytes) {
-  std::string out = "{\n  \"path\": " + JsonString(path) +
-                    ",\n  \"partialRecordBytes\": " + std::to_string(partialRecordBytes) +
-                    ",\n  \"records\": [";
-  const char* separator = "\n";
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!Shown(records[i], disc)) continue;
-    AreaBuffer = records[i];
+  void Finish() override {
+    std::string out = "\n" + Plural(shown_, "area") + " shown.\n";
+    out += "Offline discs:";
+    if (offlineDiscs_.empty()) out += " none";
+    out += "\n";
+    for (const auto& [number, count] : offlineDiscs_) {
+      out += "  disc " + std::to_string(number) + ": " + Plural(count, "area") + "\n";
+    }
+    out += "Online CD-ROM areas: ";
+    if (onlineCount_ == 0) {
+      out += "none";
+    } else {
+      out += std::to_string(onlineCount_) + (onlineCount_ == 1 ? " (record" : " (records");
+      for (size_t i = 0; i < online_.size(); ++i) {
+        out += (i == 0 ? " " : ", ") + std::to_string(online_[i]);
+      }
+      if (onlineCount_ > online_.size()) {
+        out += " and " + std::to_string(onlineCount_ - online_.size()) + " more";
+      }
+      out += ")";
+    }
+    output_(out + "\n");
+  }
+
+ private:
+  std::optional<std::int16_t> disc_;
+  ReportOutput output_;
+  size_t shown_ = 0;
+  std::map<std::int16_t, size_t> offlineDiscs_;  // at most 65535 entries
+  std::vector<size_t> online_;
+  size_t onlineCount_ = 0;
+};
+
+class Json : public AreaReport {
+ public:
+  Json(const std::string& path, std::optional<std::int16_t> disc, size_t partialRecordBytes,
+       ReportOutput output)
+      : disc_(disc), output_(std::move(output)) {
+    output_("{\n  \"path\": " + JsonString(path) +
+            ",\n  \"partialRecordBytes\": " + std::to_string(partialRecordBytes) +
+            ",\n  \"records\": [");
+  }
+
+  void Add(size_t recordNumber, const AreaRecord& record) override {
+    if (!Shown(record, disc_)) return;
+    AreaBuffer = record;
+    std::string out = separator_;
+    separator_ = ",\n";
     auto field = [&out](const char* name, const std::string& value) {
       out += ", \"" + std::string(name) + "\": " + value;
     };
-    out += separator;
-    separator = ",\n";
-    out += "    {\"record\": " + std::to_string(i + 1);
+    out += "    {\"record\": " + std::to_string(recordNumber);
     field("text0", JsonString(GetText0()));
     field("text1", JsonString(GetText1()));
     field("text2", JsonString(GetText2()));
@@ -142,10 +192,46 @@ std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& rec
     field("offlineFlag", std::to_string(GetOfflineFlag()));
     field("flag4", std::to_string(GetFlag4()));
     field("offlineCdNumber", std::to_string(GetOfflineCdNumber()));
-    out += "}";
+    output_(out + "}");
   }
-  out += "\n  ]\n}\n";
+
+  void Finish() override { output_("\n  ]\n}\n"); }
+
+ private:
+  std::optional<std::int16_t> disc_;
+  ReportOutput output_;
+  const char* separator_ = "\n";
+};
+
+std::string WholeReport(const std::vector<AreaRecord>& records,
+                        const std::function<std::unique_ptr<AreaReport>(ReportOutput)>& make) {
+  std::string out;
+  std::unique_ptr<AreaReport> report = make([&out](const std::string& text) { out += text; });
+  for (size_t i = 0; i < records.size(); ++i) report->Add(i + 1, records[i]);
+  report->Finish();
   return out;
+}
+
+}  // namespace
+
+std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, ReportOutput output) {
+  return std::make_unique<Table>(disc, std::move(output));
+}
+
+std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<std::int16_t> disc,
+                                       size_t partialRecordBytes, ReportOutput output) {
+  return std::make_unique<Json>(path, disc, partialRecordBytes, std::move(output));
+}
+
+std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc) {
+  return WholeReport(records, [disc](ReportOutput output) { return TableReport(disc, output); });
+}
+
+std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
+                     std::optional<std::int16_t> disc, size_t partialRecordBytes) {
+  return WholeReport(records, [&](ReportOutput output) {
+    return JsonReport(path, disc, partialRecordBytes, output);
+  });
 }
 
 }  // namespace cdonline

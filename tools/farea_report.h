@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areadb/area_record.h"
@@ -15,11 +18,36 @@ namespace cdonline {
 // backslash written as escapes (\x00, \\), so nothing in a record can move the cursor.
 std::string VisibleText(const std::string& bytes);
 
+// A text from outside (an argument, a path, a system message) for a line of a message:
+// UTF-8 passes, but control characters (C0, DEL, C1) and bytes that are not UTF-8 are written
+// as \xNN escapes, so no argument can send a terminal an escape sequence.
+std::string MessageText(std::string_view bytes);
+
+// Where a report's text goes, piece by piece.
+using ReportOutput = std::function<void(const std::string&)>;
+
+// A report written as the records arrive, so its memory does not grow with the file.
+class AreaReport {
+ public:
+  virtual ~AreaReport() = default;
+  // Each record in turn, numbered from 1.
+  virtual void Add(size_t recordNumber, const AreaRecord& record) = 0;
+  // After the last record.
+  virtual void Finish() = 0;
+};
+
 // The table: one row per record (those of `disc` only, when given), then the summary of the
-// rows shown: each offline disc with its number of areas, and the online CD-ROM areas.
-std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);
+// rows shown: each offline disc with its number of areas, and the online CD-ROM areas (the
+// first kListedOnlineAreas of them by number, then how many more).
+inline constexpr size_t kListedOnlineAreas = 100;
+std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, ReportOutput output);
 
 // Every field of every record, as one JSON document (field names in doc/farea.1).
+std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<std::int16_t> disc,
+                                       size_t partialRecordBytes, ReportOutput output);
+
+// Whole reports of records in memory.
+std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);
 std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
                      std::optional<std::int16_t> disc, size_t partialRecordBytes);
 

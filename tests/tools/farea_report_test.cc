@@ -17,6 +17,24 @@ TEST(VisibleText, CodePageAsUtf8AndControlBytesEscaped) {
   EXPECT_EQ(VisibleText("\x84\xC9"), "\xc3\xa4\xe2\x95\x94");
 }
 
+TEST(MessageText, KeepsUtf8AndEscapesControlsAndStrayBytes) {
+  EXPECT_EQ(MessageText("C:\\MWORK\\FAREA.DAT"), "C:\\MWORK\\FAREA.DAT");
+  EXPECT_EQ(MessageText("caf\xc3\xa9"), "caf\xc3\xa9");
+  EXPECT_EQ(MessageText("\x1b]0;owned\x07"), "\\x1b]0;owned\\x07");
+  EXPECT_EQ(MessageText("a\xc2\x9b" "2J"), "a\\xc2\\x9b2J") << "C1 CSI in UTF-8";
+  EXPECT_EQ(MessageText("\x9b\xff\xe2\x82"), "\\x9b\\xff\\xe2\\x82") << "not UTF-8";
+}
+
+TEST(AreaTable, OnlineAreasBeyondTheListedOnesAreCounted) {
+  std::vector<AreaRecord> records(kListedOnlineAreas + 3, testing::MakeArea(true, false, 0));
+  std::string table = AreaTable(records, std::nullopt);
+  std::string last = std::to_string(kListedOnlineAreas) + " and 3 more)\n";
+  EXPECT_TRUE(table.ends_with(last)) << table.substr(table.size() - 80);
+  EXPECT_NE(table.find("Online CD-ROM areas: " + std::to_string(kListedOnlineAreas + 3) +
+                       " (records 1, 2,"),
+            std::string::npos);
+}
+
 TEST(AreaTable, RowsForOneDiscAndTheirSummary) {
   std::vector<AreaRecord> records = {testing::MakeArea(true, false, 0, "online"),
                                      testing::MakeArea(true, true, 3, "three")};
