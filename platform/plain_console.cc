@@ -1,6 +1,8 @@
 #include "platform/plain_console.h"
 
+#include <unistd.h>
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
@@ -69,9 +71,22 @@ void PlainDisplay::Finish() {
 }
 
 std::optional<Key> PlainKeyboard::WaitKey() {
-  unsigned char byte = 0;
-  if (ReadRetrying(fd_, &byte, 1) != 1) return std::nullopt;
-  return Key{byte, 0};
+  if (isatty(fd_) == 0) {
+    unsigned char byte = 0;
+    if (ReadRetrying(fd_, &byte, 1) != 1) return std::nullopt;
+    return Key{byte, 0};
+  }
+  // A terminal in its normal mode gives a whole line at a time: the answer is its first
+  // byte (Enter alone is the Enter key), and the rest is read too, so that nothing typed
+  // reaches the next program to read the terminal.
+  std::array<unsigned char, 256> line{};
+  ssize_t got = ReadRetrying(fd_, line.data(), line.size());
+  if (got <= 0) return std::nullopt;
+  Key key{line[0] == '\n' ? std::uint8_t{0x0D} : line[0], 0};
+  while (got == static_cast<ssize_t>(line.size()) && line[line.size() - 1] != '\n') {
+    got = ReadRetrying(fd_, line.data(), line.size());
+  }
+  return key;
 }
 
 }  // namespace cdonline

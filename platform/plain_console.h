@@ -42,6 +42,7 @@ class PlainDisplay : public Display {
 
 // Keys are the bytes of standard input, read only while the program waits for a key: the
 // non-blocking test never reports one, so an answer given in advance answers the question.
+// From a terminal a key is a whole line: its first byte, the rest consumed.
 class PlainKeyboard : public Keyboard {
  public:
   explicit PlainKeyboard(int fd) : fd_(fd) {}
