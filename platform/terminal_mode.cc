@@ -50,6 +50,17 @@ void RestoreAndEnd(int signalNumber) {
   std::raise(signalNumber);
 }
 
+void ContinueRaw(int) {
+  int savedErrno = errno;
+  if (g_raw != 0) {
+    // What was typed while stopped was typed to a terminal in its normal mode, for whoever
+    // had it then: it is dropped, not taken as an answer.
+    tcsetattr(g_fd, TCSAFLUSH, &g_rawMode);
+    g_continued = 1;
+  }
+  errno = savedErrno;
+}
+
 void StopCooked(int) {
   int savedErrno = errno;
   RestoreSavedMode();
@@ -66,15 +77,9 @@ void StopCooked(int) {
   sigprocmask(SIG_UNBLOCK, &tstp, &previous);  // the stop happens here
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
-  errno = savedErrno;
-}
-
-void ContinueRaw(int) {
-  int savedErrno = errno;
-  if (g_raw != 0) {
-    tcsetattr(g_fd, TCSANOW, &g_rawMode);
-    g_continued = 1;
-  }
+  // Continued, or never stopped (the system drops a stop for a process group that no shell
+  // controls): either way the run goes on, in raw mode again.
+  ContinueRaw(SIGCONT);
   errno = savedErrno;
 }
 

@@ -53,6 +53,8 @@ std::atomic<int> g_sessions{0};
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& condition) { return Eventually(condition); }
+
 std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
 std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
 std::string FareaProgram() { return FAREA_PROGRAM; }
@@ -222,5 +224,11 @@ int TmuxSession::WaitForExit() const {
 std::string TmuxSession::TerminalModeAfterExit() const { return ReadFile(sttyFile_); }
 
 int TmuxSession::ProgramPid() const { return std::stoi(ReadFile(pidFile_)); }
+
+std::string TmuxSession::PaneTty() const {
+  std::string tty = Tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
+}
 
 }  // namespace cdonline::testing

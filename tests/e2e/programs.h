@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace cdonline::testing {
+
+// Waits for a condition, checking every 20 ms, for at most 20 s: long enough for a loaded
+// machine, short enough that a hang fails the test instead of stalling the suite.
+bool WaitUntil(const std::function<bool()>& condition);
 
 // Paths of the built programs.
 std::string CdonlineProgram();
@@ -61,6 +66,8 @@ class TmuxSession {
   // The terminal's mode after the program ended, as stty prints it.
   std::string TerminalModeAfterExit() const;
   int ProgramPid() const;
+  // The window's terminal device, for stty -F.
+  std::string PaneTty() const;
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;

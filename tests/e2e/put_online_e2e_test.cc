@@ -351,7 +351,7 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
                         {"DOS_DRIVE_C", dir.path()},
                         {"COMSPEC", DoscmdProgram()},
                         {"ASAN_OPTIONS", "detect_leaks=0"}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(terminal.WaitForText("Please wait..."));  // the held pass has begun
   terminal.SendKeys("y");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   terminal.SendKeys("n");
@@ -366,7 +366,9 @@ TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
   ScratchDir dir;
   std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
   WriteDatabase(dir.path(), bytes);
-  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  environment["ASAN_OPTIONS"] = "handle_segv=0";  // a sanitizer's own handler would keep SIGSEGV
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, environment);
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   ASSERT_EQ(kill(terminal.ProgramPid(), GetParam()), 0);
   EXPECT_EQ(terminal.WaitForExit(), 128 + GetParam());
@@ -378,7 +380,11 @@ TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndHangup, Signal, ::testing::Values(SIGTERM, SIGHUP));
+// Every signal whose default ends the program, a fault among them.
+INSTANTIATE_TEST_SUITE_P(EndingSignals, Signal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                                           SIGVTALRM, SIGSEGV),
+                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
 
 TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
   ScratchDir dir;

@@ -1,0 +1,492 @@
+// Safety on a live database, tried on the built programs: closed descriptors, hostile names
+// and modes, failed backups, a second run, signals and stops, typed-ahead lines, huge files.
+// Each case ends with FAREA.DAT untouched or exactly updated, and FAREA.006 absent or a full
+// copy of the old FAREA.DAT.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+// The database as a successful run for disc 7 leaves it.
+std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
+  for (size_t record = 0; record * kAreaRecordLength < bytes.size(); ++record) {
+    std::uint8_t* area = bytes.data() + record * kAreaRecordLength;
+    if (area[kOfflineCdNumber.offset] == 7 && area[kOfflineCdNumber.offset + 1] == 0) {
+      area[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
+      area[kOfflineCdNumber.offset] = 0;
+    }
+  }
+  return bytes;
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+  std::string text = "#!/bin/sh\n" + body + "\n";
+  WriteBytes(path, {text.begin(), text.end()});
+  chmod(path.c_str(), 0755);
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+bool IsRoot() { return geteuid() == 0; }
+
+// Gives the scratch tree to nobody, so that a run as nobody meets the permissions set on it.
+void GiveToNobody(const std::string& root) {
+  passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return;
+  chmod(root.c_str(), 0755);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+  }
+}
+
+// The command line as nobody, its environment passed on.
+std::vector<std::string> AsNobody(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> command = {"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/env"};
+  for (const auto& [name, value] : environment) command.push_back(name + "=" + value);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// Starts `argv` with exactly `envp`, standard output on /dev/null; its pid.
+pid_t Start(std::vector<std::string> argv, std::vector<std::string> envp) {
+  std::vector<char*> argvPointers, envPointers;
+  for (auto& text : argv) argvPointers.push_back(text.data());
+  for (auto& text : envp) envPointers.push_back(text.data());
+  argvPointers.push_back(nullptr);
+  envPointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+                  envPointers.data()) != 0) {
+    child = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+class Tree {
+ public:
+  std::string Work() const { return dir / "MWORK"; }
+  std::string DataFile() const { return Work() + "/FAREA.DAT"; }
+  std::string BackupFile() const { return Work() + "/FAREA.006"; }
+  std::map<std::string, std::string> Environment() const { return JobEnvironment(dir.path()); }
+
+  ScratchDir dir;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+};
+
+// ---- cdonline runs in plain mode that end safely ----
+
+enum class After { kUpdated, kUnchanged };
+
+struct RunCase {
+  const char* name;
+  // Lays out the tree past FAREA.DAT; a text names why the case cannot be tried here.
+  std::function<std::string(Tree&)> prepare;
+  int exitStatus = 0;
+  std::string lastLine = {};  // the transcript's last line: the report, or "" for none
+  After after = After::kUnchanged;
+  bool backupIsTheOldDatabase = false;
+  bool asNobody = false;
+  bool outputClosed = false;
+  std::map<std::string, std::string> environment = {};
+};
+
+class SafeRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(SafeRun, EndsWithTheDatabaseWholeAndABackupOrNoChange) {
+  const RunCase& c = GetParam();
+  if (c.asNobody && !IsRoot()) GTEST_SKIP() << "runs as nobody need root to start them";
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  std::string impossible = c.prepare(tree);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  std::map<std::string, std::string> environment = tree.Environment();
+  for (const auto& [name, value] : c.environment) environment[name] = value;
+  std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
+  if (c.outputClosed) {
+    arguments.insert(arguments.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+  }
+  PlainRun run = c.asNobody ? RunPlain(AsNobody(arguments, environment), {})
+                            : RunPlain(arguments, environment);
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
+  if (!c.lastLine.empty()) {
+    EXPECT_TRUE(run.output.ends_with("\n" + c.lastLine + "\n")) << run.output;
+  }
+  std::vector<std::uint8_t> after = ReadBytes(tree.DataFile());
+  EXPECT_EQ(after, c.after == After::kUpdated ? DiscSevenOnline(tree.before) : tree.before);
+  if (c.backupIsTheOldDatabase) {
+    EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
+    struct stat info {};
+    ASSERT_EQ(stat(tree.BackupFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07000, 0U) << "no set-id or sticky bit";
+  }
+}
+
+std::string Nothing(Tree&) { return {}; }
+
+std::string TwoWorkDirectories(Tree& tree) {
+  MakeDirectory(tree.dir / "mwork");
+  WriteBytes(tree.dir / "mwork/FAREA.DAT", tree.before);
+  return {};
+}
+
+// An interpreter that does `body` instead of copying.
+std::function<std::string(Tree&)> Interpreter(std::string body) {
+  return [body](Tree& tree) {
+    WriteScript(tree.dir / "interpreter", body);
+    return std::string();
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeRun,
+    ::testing::Values(
+        // No text of the screen may reach FAREA.DAT when descriptor 1 is free for it.
+        RunCase{.name = "StandardOutputClosed",
+                .prepare = Nothing,
+                .exitStatus = 0,
+                .after = After::kUpdated,
+                .backupIsTheOldDatabase = true,
+                .outputClosed = true},
+        RunCase{.name = "WorkDirectoriesDifferOnlyInCase",
+                .prepare = TwoWorkDirectories,
+                .exitStatus = 75,
+                .lastLine = "Error 75 at pgm-ctr: 65551",
+                .after = After::kUnchanged},
+        RunCase{.name = "InterpreterKilled",
+                .prepare = Interpreter("kill -KILL $$"),
+                .exitStatus = 53,
+                .lastLine = "Error 53 at pgm-ctr: 12",
+                .after = After::kUnchanged,
+                .environment = {{"COMSPEC", "C:\\interpreter"}}},
+        RunCase{.name = "InterpreterIsAPosixShell",
+                .prepare = Nothing,
+                .exitStatus = 53,
+                .lastLine = "Error 53 at pgm-ctr: 12",
+                .after = After::kUnchanged,
+                .environment = {{"COMSPEC", "/bin/sh"}}},
+        RunCase{.name = "InterpreterCopiesHalf",
+                .prepare = Interpreter("head -c 6000 \"$DOS_DRIVE_C/MWORK/FAREA.DAT\" > "
+                                       "\"$DOS_DRIVE_C/MWORK/FAREA.006\""),
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged,
+                .environment = {{"COMSPEC", "C:\\interpreter"}}},
+        RunCase{.name = "WorkDirectoryNotWritableButTheBackupIs",
+                .prepare =
+                    [](Tree& tree) {
+                      WriteBytes(tree.BackupFile(), {1, 2, 3});
+                      GiveToNobody(tree.dir.path());
+                      chmod(tree.Work().c_str(), 0555);
+                      return std::string();
+                    },
+                .exitStatus = 0,
+                .after = After::kUpdated,
+                .backupIsTheOldDatabase = true,
+                .asNobody = true},
+        // The run's lock is taken on the directory, which needs it readable.
+        RunCase{.name = "WorkDirectoryNotReadable",
+                .prepare =
+                    [](Tree& tree) {
+                      GiveToNobody(tree.dir.path());
+                      chmod(tree.Work().c_str(), 0300);
+                      return std::string();
+                    },
+                .exitStatus = 75,
+                .lastLine = "Error 75 at pgm-ctr: 65551",
+                .after = After::kUnchanged,
+                .asNobody = true}),
+    testing::CaseName());
+
+// ---- one run at a time ----
+
+TEST(OneRunAtATime, SecondRunDuringTheFirstEndsWithASharingViolationAndChangesNothing) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  // The first run's interpreter says it has started, then waits for a go before copying.
+  WriteScript(tree.dir / "interpreter",
+              "touch \"$DOS_DRIVE_C/started\"\n"
+              "while [ ! -e \"$DOS_DRIVE_C/go\" ]; do sleep 0.01; done\n"
+              "cp \"$DOS_DRIVE_C/MWORK/FAREA.DAT\" \"$DOS_DRIVE_C/MWORK/FAREA.006\"");
+  std::map<std::string, std::string> environment = tree.Environment();
+  environment["COMSPEC"] = "C:\\interpreter";
+  PlainRun first;
+  std::thread firstRun(
+      [&] { first = RunPlain({CdonlineProgram(), "C:", "7"}, environment); });
+  bool started = WaitUntil([&] { return FileExists(tree.dir / "started"); });
+  PlainRun second = RunPlain({CdonlineProgram(), "C:", "7"}, tree.Environment());
+  WriteBytes(tree.dir / "go", {});
+  firstRun.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(second.exitStatus, 70);
+  EXPECT_TRUE(second.output.ends_with("\nError 70 at pgm-ctr: 65551\n")) << second.output;
+  EXPECT_EQ(first.exitStatus, 0) << first.output;
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(tree.before));
+  EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before) << "the backup is the original";
+}
+
+// ---- the terminal across stops, hangups and typed lines ----
+
+std::string ModeOf(const std::string& tty) {
+  return RunPlain({"/bin/stty", "-F", tty, "-a"}, {{"PATH", "/usr/bin:/bin"}}).output;
+}
+
+bool HasSetting(const std::string& mode, const std::string& setting) {
+  return (" " + mode + " ").find(" " + setting + " ") != std::string::npos ||
+         mode.find(" " + setting + "\n") != std::string::npos ||
+         mode.find("\n" + setting + " ") != std::string::npos;
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// The first child of `pid`, or 0.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// A stop and `fg` in an interactive shell: only there is the stop not dropped by the system,
+// and only there does the shell take the terminal in between.
+TEST(Terminal, AfterAStopAndFgTheQuestionIsRedrawnAndTakesKeysInRawMode) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  std::map<std::string, std::string> environment = tree.Environment();
+  environment["PS1"] = "shell$ ";
+  TmuxSession terminal(80, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("shell$"));
+  terminal.SendKeys("clear; " + CdonlineProgram() + " C: 7");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  std::vector<std::string> question = terminal.Screen();
+  pid_t program = ChildOf(terminal.ProgramPid());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(terminal.WaitForText("Stopped"));
+  EXPECT_EQ(ProcessState(program), 'T');
+  terminal.SendKeys("fg");
+  terminal.SendKeys("Enter");
+  EXPECT_TRUE(WaitUntil([&] { return terminal.Screen() == question; })) << "not redrawn";
+  std::string mode = ModeOf(terminal.PaneTty());
+  EXPECT_TRUE(HasSetting(mode, "-icanon") && HasSetting(mode, "-echo")) << mode;
+  terminal.SendKeys("y");
+  EXPECT_TRUE(terminal.WaitForText("Processing File Area # 5"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadBytes(tree.DataFile()) == DiscSevenOnline(DiscsWithOneOnline()); }));
+}
+
+TEST(Terminal, HangupIgnoredByTheCallerStaysIgnored) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  TmuxSession terminal(80, 25,
+                       {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" C: 7", CdonlineProgram()},
+                       tree.Environment());
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  ASSERT_EQ(kill(terminal.ProgramPid(), SIGHUP), 0);
+  terminal.SendKeys("y");  // a hangup would be delivered before this key is read
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
+}
+
+TEST(Terminal, PlainModeTakesTheWholeTypedLineSoNoneOfItReachesTheShell) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  // Standard output is a pipe (plain mode), standard input the terminal; what cdonline leaves
+  // of the line is what the next reader gets.
+  TmuxSession terminal(80, 25,
+                       {"/bin/sh", "-c",
+                        "\"$0\" C: 7 | cat; IFS= read -r rest; echo \"left:[$rest]\"",
+                        CdonlineProgram()},
+                       tree.Environment());
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  terminal.SendKeys("yes");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("Processing File Area # 5"));
+  terminal.SendKeys("next");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("left:["));
+  EXPECT_TRUE(terminal.WaitForText("left:[next]"));
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
+}
+
+// ---- doscmd's copy ----
+
+struct CopyCase {
+  const char* name;
+  // Lays out FAREA.006 (and what else) before the copy.
+  std::function<void(Tree&)> prepare;
+  mode_t mode;  // of the new FAREA.006
+  bool asNobody = false;
+};
+
+class Copy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(Copy, MakesAnExactCopyWithNoSetIdBitAndFollowsNoLink) {
+  const CopyCase& c = GetParam();
+  if (c.asNobody && !IsRoot()) GTEST_SKIP() << "runs as nobody need root to start them";
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  c.prepare(tree);
+  std::vector<std::string> arguments = {DoscmdProgram(), "/C",
+                                        "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"};
+  std::map<std::string, std::string> environment = tree.Environment();
+  PlainRun run = c.asNobody ? RunPlain(AsNobody(arguments, environment), {})
+                            : RunPlain({"/bin/sh", "-c", "umask 022; exec \"$@\"", "sh",
+                                        arguments[0], arguments[1], arguments[2]},
+                                       environment);
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  struct stat info {};
+  ASSERT_EQ(lstat(tree.BackupFile().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
+  if (FileExists(tree.dir / "target")) {
+    EXPECT_EQ(Text(ReadBytes(tree.dir / "target")), "target") << "the link's target is kept";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Copy,
+    ::testing::Values(
+        CopyCase{"SetIdBitsOfTheOldFileAreDropped",
+                 [](Tree& tree) {
+                   WriteBytes(tree.BackupFile(), {1});
+                   chmod(tree.BackupFile().c_str(), 06755);
+                 },
+                 0755},
+        CopyCase{"SymbolicLinkIsReplacedNotFollowed",
+                 [](Tree& tree) {
+                   WriteBytes(tree.dir / "target", {'t', 'a', 'r', 'g', 'e', 't'});
+                   chmod((tree.dir / "target").c_str(), 04777);
+                   symlink((tree.dir / "target").c_str(), tree.BackupFile().c_str());
+                 },
+                 0644},
+        CopyCase{"ReadOnlyDirectoryCopiesIntoTheWritableBackup",
+                 [](Tree& tree) {
+                   WriteBytes(tree.BackupFile(), std::vector<std::uint8_t>(20000, 9));
+                   chmod(tree.BackupFile().c_str(), 0640);
+                   GiveToNobody(tree.dir.path());
+                   chmod(tree.Work().c_str(), 0555);
+                 },
+                 0640, true},
+        // Names that exist are found without a listing; a new one could clash unseen.
+        CopyCase{"UnreadableDirectoryNeedsNoListingForNamesThatExist",
+                 [](Tree& tree) {
+                   WriteBytes(tree.BackupFile(), {1});
+                   chmod(tree.BackupFile().c_str(), 0600);
+                   GiveToNobody(tree.dir.path());
+                   chmod(tree.Work().c_str(), 0300);
+                 },
+                 0600, true}),
+    testing::CaseName());
+
+TEST(Copy, StandardOutputClosedLeavesTheSourceAlone) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  PlainRun run = RunPlain({"/bin/sh", "-c", "exec \"$0\" /C \"$1\" >&-", DoscmdProgram(),
+                           "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                          tree.Environment());
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(ReadBytes(tree.DataFile()), tree.before);
+  EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
+}
+
+TEST(Copy, TerminatedMidCopyLeavesNoTemporaryFileAndTheOldBackup) {
+  Tree tree;
+  MakeDirectory(tree.Work());
+  // A large sparse source keeps the copy going long enough to be caught in it.
+  {
+    std::ofstream data(tree.DataFile(), std::ios::binary);
+  }
+  ASSERT_EQ(truncate(tree.DataFile().c_str(), 4LL << 30), 0);
+  WriteBytes(tree.BackupFile(), {'o', 'l', 'd'});
+  pid_t child = Start({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                      {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + tree.dir.path()});
+  ASSERT_GT(child, 0);
+  // The copy is under way once the new file holds some of it.
+  std::string fds = "/proc/" + std::to_string(child) + "/fd";
+  bool copying = WaitUntil([&] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      struct stat info {};
+      if (target.starts_with(tree.Work()) && target.find("FAREA.DAT") == std::string::npos &&
+          stat(entry.path().c_str(), &info) == 0 && info.st_size > 0) {
+        return true;
+      }
+    }
+    return false;
+  });
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(copying) << "the copy was never seen under way";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Work())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FAREA.006", "FAREA.DAT"}));
+  EXPECT_EQ(Text(ReadBytes(tree.BackupFile())), "old");
+}
+
+// ---- farea ----
+
+TEST(Farea, ControlBytesOfAnArgumentAreEscapedInItsMessage) {
+  PlainRun run = RunPlain({FareaProgram(), "\x1b]0;owned\x07"}, {{"PATH", "/usr/bin:/bin"}});
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find('\x07'), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("\\x1b]0;owned\\x07"), std::string::npos) << run.errors;
+}
+
+TEST(Farea, HugeSparseFileIsReadInFlatMemory) {
+  Tree tree;
+  MakeDirectory(tree.Work());
+  {
+    std::ofstream data(tree.DataFile(), std::ios::binary);
+  }
+  ASSERT_EQ(truncate(tree.DataFile().c_str(), 2LL << 30), 0);
+  pid_t child = Start({FareaProgram(), "C:", "--disc", "5"},
+                      {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + tree.dir.path()});
+  ASSERT_GT(child, 0);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at most, for a 2 GiB file";
+}
+
+}  // namespace
+}  // namespace cdonline::testing
