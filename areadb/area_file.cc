@@ -99,8 +99,8 @@ void LockAreaDirectory() {
   if (HasBadNameCharacter(path)) RaiseFailure(kBadFileName, kOpenBadName);
   LockResult locked = g_fileSystem->LockDirectory(path);
   // With no directory there is nothing to share: the first open reports it as before.
-  bool missing = locked.status.deviceFault < 0 &&
-                 (locked.status.dosCode == 2 || locked.status.dosCode == 3);
+  bool missing =
+      locked.status.deviceFault < 0 && (locked.status.dosCode == 2 || locked.status.dosCode == 3);
   if (missing) return;
   FailUnlessOk(locked.status, kLockFailed);
   g_directoryLock = locked.lock;

@@ -16,10 +16,9 @@ namespace {
 
 // Signals whose default action ends the program. SIGINT and SIGQUIT are not among them: raw
 // mode turns off the keys that send them, and the driver ignores them.
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
-                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSEGV,
-                                       SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
-                                       SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kEndingSignals = {
+    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,  SIGSEGV,
+    SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,    SIGSTKFLT};
 
 // Read by the signal handlers, so plain data only.
 int g_fd = -1;
@@ -92,8 +91,8 @@ void RestoreAndTerminate() {
 
 bool HasDefaultAction(int signalNumber) {
   struct sigaction current {};
-  return sigaction(signalNumber, nullptr, &current) == 0 &&
-         (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
 }
 
 void Catch(int signalNumber, void (*handler)(int), unsigned flags) {

@@ -110,8 +110,7 @@ int MakeTemporary(const std::string& directory, std::string* name, bool* named) 
 int LinkTemporary(int fd, const std::string& directory, std::string* name) {
   std::string procPath = "/proc/self/fd/" + std::to_string(fd);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    *name = directory + "/.doscmd-copy-" + std::to_string(getpid()) + "-" +
-            std::to_string(attempt);
+    *name = directory + "/.doscmd-copy-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
       NoteTemporaryFile(name->c_str());
       return 0;

@@ -12,8 +12,8 @@ namespace {
 std::array<char, PATH_MAX> g_path{};
 volatile sig_atomic_t g_noted = 0;
 
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,  SIGUSR1,
-                                       SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF};
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 void RemoveAndEnd(int signalNumber) {
   if (g_noted != 0) unlink(g_path.data());

@@ -315,11 +315,11 @@ TEST_P(StoreFails, AtTheCloseOfAWrittenFileEndsTheRunAndClosesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoreFails,
     ::testing::Values(
-        StoreFailure{"FlushFindsTheDiskFull", FsCall::kFlush, {{kDiskFullCode, -1}, -1, {}}, 61,
-                     65536 + 16},
+        StoreFailure{
+            "FlushFindsTheDiskFull", FsCall::kFlush, {{kDiskFullCode, -1}, -1, {}}, 61, 65536 + 16},
         StoreFailure{"FlushMeetsAWriteFault", FsCall::kFlush, {{31, 10}, -1, {}}, 72, 65536 + 16},
-        StoreFailure{"CloseFindsTheDiskFull", FsCall::kClose, {{kDiskFullCode, -1}, -1, {}}, 61,
-                     65536 + 17},
+        StoreFailure{
+            "CloseFindsTheDiskFull", FsCall::kClose, {{kDiskFullCode, -1}, -1, {}}, 61, 65536 + 17},
         StoreFailure{"CloseFails", FsCall::kClose, {{31, -1}, -1, {}}, 57, 65536 + 17}),
     testing::CaseName());
 

@@ -218,9 +218,17 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   ASSERT_GT(child, 0);
   ASSERT_EQ(write(input, "y", 1), 1);
   close(input);
-  // Meanwhile rename every area of disc 3, one record at a time, straight in the shared file.
+  // Once the update pass has begun (the backup is made and checked by then: a write during
+  // the check would rightly stop the run), rename every area of disc 3, one record at a time,
+  // straight in the shared file.
   int fd = open(DataFile().c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
+  const AreaRecord firstUpdated = PutOnline(MakeArea(true, true, 7, "area 3"));
+  bool updating = WaitUntil([&] {
+    AreaRecord record{};
+    return pread(fd, record.data(), record.size(), 2 * 4096) == 4096 && record == firstUpdated;
+  });
+  ASSERT_TRUE(updating);
   std::vector<size_t> renamed;
   for (size_t n = 1; n <= records; ++n) {
     if (n % 3 == 0) continue;

@@ -259,16 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
             // The copy cannot be made, but an exact backup is there already: the run goes
             // on to the first write.
             Scenario{"ReadOnlyDatabaseWithItsBackup",
-                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), true); }, "",
-                     "", 75,
-                     Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}), 3,
-                     FilesAfter::kUnchanged, true},
+                     [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), true); }, "", "",
+                     75, Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}),
+                     3, FilesAfter::kUnchanged, true},
             // No backup can be made: nothing is changed.
             Scenario{"ReadOnlyDatabaseWithoutABackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), false); }, "",
                      "", 53,
-                     Plus(Plus(Plus(kBackupScreen, 13, "Access denied - C:\\mwork\\farea.006"),
-                               14, "        0 file(s) copied."),
+                     Plus(Plus(Plus(kBackupScreen, 13, "Access denied - C:\\mwork\\farea.006"), 14,
+                               "        0 file(s) copied."),
                           16, "Error 53 at pgm-ctr: 12"),
                      16, FilesAfter::kUnchanged, false}),
         ::testing::Values(Mode::kPlain, Mode::kTerminal)),

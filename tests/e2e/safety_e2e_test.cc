@@ -2,8 +2,8 @@
 // and modes, failed backups, a second run, signals and stops, typed-ahead lines, huge files.
 // Each case ends with FAREA.DAT untouched or exactly updated, and FAREA.006 absent or a full
 // copy of the old FAREA.DAT.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -234,8 +234,7 @@ TEST(OneRunAtATime, SecondRunDuringTheFirstEndsWithASharingViolationAndChangesNo
   std::map<std::string, std::string> environment = tree.Environment();
   environment["COMSPEC"] = "C:\\interpreter";
   PlainRun first;
-  std::thread firstRun(
-      [&] { first = RunPlain({CdonlineProgram(), "C:", "7"}, environment); });
+  std::thread firstRun([&] { first = RunPlain({CdonlineProgram(), "C:", "7"}, environment); });
   bool started = WaitUntil([&] { return FileExists(tree.dir / "started"); });
   PlainRun second = RunPlain({CdonlineProgram(), "C:", "7"}, tree.Environment());
   WriteBytes(tree.dir / "go", {});
@@ -323,11 +322,11 @@ TEST(Terminal, PlainModeTakesTheWholeTypedLineSoNoneOfItReachesTheShell) {
   WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
   // Standard output is a pipe (plain mode), standard input the terminal; what cdonline leaves
   // of the line is what the next reader gets.
-  TmuxSession terminal(80, 25,
-                       {"/bin/sh", "-c",
-                        "\"$0\" C: 7 | cat; IFS= read -r rest; echo \"left:[$rest]\"",
-                        CdonlineProgram()},
-                       tree.Environment());
+  TmuxSession terminal(
+      80, 25,
+      {"/bin/sh", "-c", "\"$0\" C: 7 | cat; IFS= read -r rest; echo \"left:[$rest]\"",
+       CdonlineProgram()},
+      tree.Environment());
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   terminal.SendKeys("yes");
   terminal.SendKeys("Enter");
@@ -377,37 +376,36 @@ TEST_P(Copy, MakesAnExactCopyWithNoSetIdBitAndFollowsNoLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Copy,
-    ::testing::Values(
-        CopyCase{"SetIdBitsOfTheOldFileAreDropped",
-                 [](Tree& tree) {
-                   WriteBytes(tree.BackupFile(), {1});
-                   chmod(tree.BackupFile().c_str(), 06755);
-                 },
-                 0755},
-        CopyCase{"SymbolicLinkIsReplacedNotFollowed",
-                 [](Tree& tree) {
-                   WriteBytes(tree.dir / "target", {'t', 'a', 'r', 'g', 'e', 't'});
-                   chmod((tree.dir / "target").c_str(), 04777);
-                   symlink((tree.dir / "target").c_str(), tree.BackupFile().c_str());
-                 },
-                 0644},
-        CopyCase{"ReadOnlyDirectoryCopiesIntoTheWritableBackup",
-                 [](Tree& tree) {
-                   WriteBytes(tree.BackupFile(), std::vector<std::uint8_t>(20000, 9));
-                   chmod(tree.BackupFile().c_str(), 0640);
-                   GiveToNobody(tree.dir.path());
-                   chmod(tree.Work().c_str(), 0555);
-                 },
-                 0640, true},
-        // Names that exist are found without a listing; a new one could clash unseen.
-        CopyCase{"UnreadableDirectoryNeedsNoListingForNamesThatExist",
-                 [](Tree& tree) {
-                   WriteBytes(tree.BackupFile(), {1});
-                   chmod(tree.BackupFile().c_str(), 0600);
-                   GiveToNobody(tree.dir.path());
-                   chmod(tree.Work().c_str(), 0300);
-                 },
-                 0600, true}),
+    ::testing::Values(CopyCase{"SetIdBitsOfTheOldFileAreDropped",
+                               [](Tree& tree) {
+                                 WriteBytes(tree.BackupFile(), {1});
+                                 chmod(tree.BackupFile().c_str(), 06755);
+                               },
+                               0755},
+                      CopyCase{"SymbolicLinkIsReplacedNotFollowed",
+                               [](Tree& tree) {
+                                 WriteBytes(tree.dir / "target", {'t', 'a', 'r', 'g', 'e', 't'});
+                                 chmod((tree.dir / "target").c_str(), 04777);
+                                 symlink((tree.dir / "target").c_str(), tree.BackupFile().c_str());
+                               },
+                               0644},
+                      CopyCase{"ReadOnlyDirectoryCopiesIntoTheWritableBackup",
+                               [](Tree& tree) {
+                                 WriteBytes(tree.BackupFile(), std::vector<std::uint8_t>(20000, 9));
+                                 chmod(tree.BackupFile().c_str(), 0640);
+                                 GiveToNobody(tree.dir.path());
+                                 chmod(tree.Work().c_str(), 0555);
+                               },
+                               0640, true},
+                      // Names that exist are found without a listing; a new one could clash unseen.
+                      CopyCase{"UnreadableDirectoryNeedsNoListingForNamesThatExist",
+                               [](Tree& tree) {
+                                 WriteBytes(tree.BackupFile(), {1});
+                                 chmod(tree.BackupFile().c_str(), 0600);
+                                 GiveToNobody(tree.dir.path());
+                                 chmod(tree.Work().c_str(), 0300);
+                               },
+                               0600, true}),
     testing::CaseName());
 
 TEST(Copy, StandardOutputClosedLeavesTheSourceAlone) {
@@ -425,9 +423,7 @@ TEST(Copy, TerminatedMidCopyLeavesNoTemporaryFileAndTheOldBackup) {
   Tree tree;
   MakeDirectory(tree.Work());
   // A large sparse source keeps the copy going long enough to be caught in it.
-  {
-    std::ofstream data(tree.DataFile(), std::ios::binary);
-  }
+  { std::ofstream data(tree.DataFile(), std::ios::binary); }
   ASSERT_EQ(truncate(tree.DataFile().c_str(), 4LL << 30), 0);
   WriteBytes(tree.BackupFile(), {'o', 'l', 'd'});
   pid_t child = Start({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
@@ -474,9 +470,7 @@ TEST(Farea, ControlBytesOfAnArgumentAreEscapedInItsMessage) {
 TEST(Farea, HugeSparseFileIsReadInFlatMemory) {
   Tree tree;
   MakeDirectory(tree.Work());
-  {
-    std::ofstream data(tree.DataFile(), std::ios::binary);
-  }
+  { std::ofstream data(tree.DataFile(), std::ios::binary); }
   ASSERT_EQ(truncate(tree.DataFile().c_str(), 2LL << 30), 0);
   pid_t child = Start({FareaProgram(), "C:", "--disc", "5"},
                       {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + tree.dir.path()});
