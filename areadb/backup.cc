@@ -83,8 +83,10 @@ void VerifyBackup() {
   std::vector<std::uint8_t> expected(kCompareChunk);
   std::vector<std::uint8_t> copied(kCompareChunk);
   for (std::int64_t offset = 0; offset < length;) {
-    size_t got = data.Read(offset, expected, kDataFileUnreadable);
-    size_t gotCopy = backup.Read(offset, copied, kBackupUnreadable);
+    // No more than is left, so that the last piece needs no read at the end of the file.
+    auto piece = static_cast<size_t>(std::min<std::int64_t>(length - offset, kCompareChunk));
+    size_t got = data.Read(offset, std::span(expected).first(piece), kDataFileUnreadable);
+    size_t gotCopy = backup.Read(offset, std::span(copied).first(piece), kBackupUnreadable);
     if (got == 0 || gotCopy != got ||
         !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
                     copied.begin())) {

@@ -125,10 +125,10 @@ TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailingDevice,
     // Six records, disc 7 at 2, 4 and 6. Reads: 1 to open, 2..7 and 8..13 for the checks,
-    // 14..17 to compare the backup with the database (each read ends at a short read), 18..23
-    // for the update; writes: records 2, 4, 6.
+    // 14 and 15 to compare the backup with the database, 16..21 for the update; writes:
+    // records 2, 4, 6.
     ::testing::Values(DeviceFault{"ReadErrorInTheFirstPass", "pread:3:5", 72, 0},
-                      DeviceFault{"ReadErrorInTheUpdate", "pread:20:5", 72, 3},
+                      DeviceFault{"ReadErrorInTheUpdate", "pread:18:5", 72, 3},
                       DeviceFault{"WriteError", "pwrite:2:5", 72, 4},
                       DeviceFault{"DriveNotReadyAtTheFirstRead", "pread:1:123", 71, 0},
                       DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4}),
