@@ -6,7 +6,7 @@
 #include <map>
 #include "tests/support/case_name.h"
 
-#include "platform/memory_console.h"
+#include "tests/doubles/memory_console.h"
 
 namespace cdonline {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/console.h"
 #include "areadb/area_file.h"
-#include "platform/memory_console.h"
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_console.h"
+#include "tests/doubles/memory_dos_fs.h"
 
 namespace cdonline {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "areadb/area_file.h"
 #include "areadb/area_record.h"
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_dos_fs.h"
 
 namespace cdonline {
 namespace {

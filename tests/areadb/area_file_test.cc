@@ -10,7 +10,7 @@
 
 #include "areadb/area_record.h"
 #include "platform/host_dos_fs.h"
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_dos_fs.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scratch_dir.h"
 

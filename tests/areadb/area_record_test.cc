@@ -7,7 +7,7 @@
 
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_dos_fs.h"
 
 namespace cdonline {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "areadb/area_file.h"
 #include "platform/environment.h"
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_dos_fs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/outcome.h"
 #include "tests/support/run_harness.h"

@@ -8,8 +8,8 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "areadb/area_file.h"
-#include "platform/memory_console.h"
 #include "platform/run_end.h"
+#include "tests/doubles/memory_console.h"
 
 namespace {
 

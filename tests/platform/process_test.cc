@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include "tests/support/case_name.h"
 
-#include "platform/memory_console.h"
+#include "tests/doubles/memory_console.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cdonline {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "areadb/area_record.h"
-#include "platform/memory_console.h"
-#include "platform/memory_dos_fs.h"
 #include "platform/process.h"
 #include "platform/run_end.h"
+#include "tests/doubles/memory_console.h"
+#include "tests/doubles/memory_dos_fs.h"
 
 namespace cdonline::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/memory_dos_fs.h"
+#include "tests/doubles/memory_dos_fs.h"
 
 #include <algorithm>
 #include <stdexcept>

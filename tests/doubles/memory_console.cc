@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "tests/doubles/memory_console.h"
 
 #include <algorithm>
 #include <stdexcept>
