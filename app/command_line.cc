@@ -35,7 +35,7 @@ void ParseCommandLine() {
   DrivePrefix = std::string(text.substr(0, blank));
   std::string_view numberText = blank == std::string_view::npos ? "" : text.substr(blank);
   std::optional<std::int16_t> number = RoundToInt16(TextToNumber(numberText));
-  if (!number) RaiseFailure(6, kCdNumberOverflow);
+  if (!number) RaiseFailure(ErrorNumber::kOverflow, kCdNumberOverflow);
   if (*number < 1 || *number > 9999) {
     MessageBlock("Invalid Offline CD number!");
     EndRun();

@@ -44,7 +44,7 @@ bool WantsTerminal() {
 int main(int argc, char** argv) {
   using namespace cdonline;
   // Before anything is opened: a closed descriptor 1 must not become FAREA.DAT.
-  if (!OpenClosedStandardDescriptors()) return 7;
+  if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     display.reset();
     LeaveRawMode();
     std::fputs("cdonline: out of memory\n", stderr);
-    return 7;
+    return NumberOf(ErrorNumber::kOutOfMemory);
   }
 
   HostDosFileSystem hostFiles;
@@ -95,6 +95,6 @@ int main(int argc, char** argv) {
   } catch (const RunEnded& end) {
     return FinishRun(end);
   } catch (const std::bad_alloc&) {
-    return FinishRun(RunEnded{7, 0});
+    return FinishRun(RunEnded::Failure(ErrorNumber::kOutOfMemory, 0));
   }
 }

@@ -17,7 +17,6 @@ constexpr ErrorLocation kAreaCountOverflow = MakeLocation(kDriverUnit, 2);
 constexpr ErrorLocation kOnlineCheckCounter = MakeLocation(kDriverUnit, 3);
 constexpr ErrorLocation kExistenceCheckCounter = MakeLocation(kDriverUnit, 4);
 constexpr ErrorLocation kUpdateCounter = MakeLocation(kDriverUnit, 5);
-constexpr int kOverflow = 6;
 constexpr std::int16_t kLastRecordNumber = 32767;
 
 void EndLines(int count) {
@@ -31,7 +30,7 @@ void ForEachRecord(ErrorLocation counterOverflow, Body body) {
   if (AreaCount < 1) return;
   for (std::int16_t n = 1;; ++n) {
     body(n);
-    if (n == kLastRecordNumber) RaiseFailure(kOverflow, counterOverflow);
+    if (n == kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, counterOverflow);
     if (n == AreaCount) return;
   }
 }
@@ -45,7 +44,7 @@ bool AnyCdRomAreaOnline() {
   LockAreaDirectory();  // held to the end of the run: one run at a time on a database
   OpenAndReadArea(1);
   std::int32_t count = CountAreas();
-  if (count > kLastRecordNumber) RaiseFailure(kOverflow, kAreaCountOverflow);
+  if (count > kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, kAreaCountOverflow);
   AreaCount = static_cast<std::int16_t>(count);
   CloseAreaFile();
   OpenAreaFile();

@@ -33,12 +33,6 @@ constexpr ErrorLocation kLockFailed = MakeLocation(kDatabaseUnit, 15);
 constexpr ErrorLocation kFlushFailed = MakeLocation(kDatabaseUnit, 16);
 constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
 
-constexpr int kNotOpen = 52;
-constexpr int kDeviceName = 54;
-constexpr int kDiskFull = 61;
-constexpr int kBadFileName = 64;
-constexpr int kAccessDenied = 75;
-
 struct OpenFile {
   FileHandle handle;
   FileAccess access;
@@ -66,9 +60,9 @@ void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
   if (!status.Ok()) RaiseDosFailure(status, location);
 }
 
-// Storage that cannot keep what was written: a full disk is 61, as for a short write.
+// Storage that cannot keep what was written: a full disk is reported as for a short write.
 void FailUnlessStored(const DosStatus& status, ErrorLocation location) {
-  if (status.deviceFault < 0 && status.dosCode == kDiskFullCode) RaiseFailure(kDiskFull, location);
+  if (status.Is(DosCode::kDiskFull)) RaiseFailure(ErrorNumber::kDiskFull, location);
   FailUnlessOk(status, location);
 }
 
@@ -96,11 +90,11 @@ std::string AreaDirectoryPath() { return UpperCasePath(DrivePrefix + "\\MWORK");
 
 void LockAreaDirectory() {
   std::string path = AreaDirectoryPath();
-  if (HasBadNameCharacter(path)) RaiseFailure(kBadFileName, kOpenBadName);
+  if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
   LockResult locked = g_fileSystem->LockDirectory(path);
   // With no directory there is nothing to share: the first open reports it as before.
   bool missing =
-      locked.status.deviceFault < 0 && (locked.status.dosCode == 2 || locked.status.dosCode == 3);
+      locked.status.Is(DosCode::kFileNotFound) || locked.status.Is(DosCode::kPathNotFound);
   if (missing) return;
   FailUnlessOk(locked.status, kLockFailed);
   g_directoryLock = locked.lock;
@@ -110,15 +104,15 @@ void OpenAreaFile() {
   AreaFileNumber = TakeFreeFileNumber();
   std::string path = AreaFilePath();
   // Wildcards and the other characters DOS never allows in a name are a bad file name.
-  if (HasBadNameCharacter(path)) RaiseFailure(kBadFileName, kOpenBadName);
+  if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
   OpenResult opened = g_fileSystem->Open(path, FileAccess::kReadWrite);
   FileAccess access = FileAccess::kReadWrite;
-  if (opened.status.deviceFault < 0 && opened.status.dosCode == 2) {
+  if (opened.status.Is(DosCode::kFileNotFound)) {
     FailUnlessOk(g_fileSystem->Create(path), kCreateFailed);
     opened = g_fileSystem->Open(path, access);
   }
   for (FileAccess fallback : {FileAccess::kWriteOnly, FileAccess::kReadOnly}) {
-    if (opened.status.Ok() || opened.status.deviceFault >= 0) break;
+    if (opened.status.Ok() || opened.status.deviceFault) break;
     access = fallback;
     opened = g_fileSystem->Open(path, access);
   }
@@ -147,9 +141,10 @@ void CloseAreaFile() {
 void ReadArea(std::int16_t recordNumber) {
   if (recordNumber < 1) return;
   OpenFile* file = FileNamed(AreaFileNumber);
-  if (file == nullptr) RaiseFailure(kNotOpen, kReadNotOpen);
-  if (file->device) RaiseFailure(kDeviceName, kReadDevice);
-  if (file->access == FileAccess::kWriteOnly) RaiseFailure(kAccessDenied, kReadWriteOnly);
+  if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kReadNotOpen);
+  if (file->device) RaiseFailure(ErrorNumber::kBadFileMode, kReadDevice);
+  if (file->access == FileAccess::kWriteOnly)
+    RaiseFailure(ErrorNumber::kPathFileAccessError, kReadWriteOnly);
   TransferResult read = g_fileSystem->ReadAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
   FailUnlessOk(read.status, kReadFailed);
   std::fill(AreaBuffer.begin() + static_cast<ptrdiff_t>(read.count), AreaBuffer.end(), 0);
@@ -158,19 +153,20 @@ void ReadArea(std::int16_t recordNumber) {
 void WriteArea(std::int16_t recordNumber) {
   if (recordNumber < 1) return;
   OpenFile* file = FileNamed(AreaFileNumber);
-  if (file == nullptr) RaiseFailure(kNotOpen, kWriteNotOpen);
-  if (file->device) RaiseFailure(kDeviceName, kWriteDevice);
-  if (file->access == FileAccess::kReadOnly) RaiseFailure(kAccessDenied, kWriteReadOnly);
+  if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kWriteNotOpen);
+  if (file->device) RaiseFailure(ErrorNumber::kBadFileMode, kWriteDevice);
+  if (file->access == FileAccess::kReadOnly)
+    RaiseFailure(ErrorNumber::kPathFileAccessError, kWriteReadOnly);
   file->written = true;
   TransferResult written =
       g_fileSystem->WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
   FailUnlessOk(written.status, kWriteFailed);
-  if (written.count < kAreaRecordLength) RaiseFailure(kDiskFull, kWriteShort);
+  if (written.count < kAreaRecordLength) RaiseFailure(ErrorNumber::kDiskFull, kWriteShort);
 }
 
 std::int32_t CountAreas() {
   OpenFile* file = FileNamed(AreaFileNumber);
-  if (file == nullptr) RaiseFailure(kNotOpen, kCountNotOpen);
+  if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kCountNotOpen);
   LengthResult length = g_fileSystem->Length(file->handle);
   FailUnlessOk(length.status, kCountFailed);
   std::int64_t records = length.length / static_cast<std::int64_t>(kAreaRecordLength);

@@ -14,9 +14,8 @@ constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11);
 constexpr ErrorLocation kBackupUnreadable = MakeLocation(kDriverUnit, 12);
 constexpr ErrorLocation kBackupDiffers = MakeLocation(kDriverUnit, 13);
 constexpr ErrorLocation kDataFileUnreadable = MakeLocation(kDriverUnit, 14);
-constexpr int kNoInterpreter = 5;
-constexpr int kBadFileName = 64;
-constexpr int kNotACopy = 57;  // device I/O error: what was written is not what was read
+// A device I/O error: what was written is not what was read.
+constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
 constexpr size_t kCompareChunk = 64 * 1024;
 
 ProgramRunner* g_runner = nullptr;
@@ -106,8 +105,8 @@ const char* FindComspec(const std::vector<std::string>& environment) {
 void RunCommand(const std::string& commandText) {
   const std::vector<std::string>& environment = ProcessEnvironment();
   const char* interpreter = FindComspec(environment);
-  if (interpreter == nullptr) RaiseFailure(kNoInterpreter, kNoComspec);
-  if (HasBadNameCharacter(interpreter)) RaiseFailure(kBadFileName, kInterpreterFailed);
+  if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
+  if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
   DosStatus status = g_runner->Run(interpreter, {"/C", commandText}, environment);
   if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);

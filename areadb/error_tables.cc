@@ -5,28 +5,77 @@
 namespace cdonline {
 namespace {
 
-// Indexed by DOS error code 0..33; every higher code gives 75.
-constexpr std::array<int, 34> kSystemErrors = {51, 75, 53, 76, 67, 75, 51, 241, 7,  241, 241, 51,
-                                               51, 51, 68, 68, 75, 74, 53, 70,  68, 71,  51,  72,
-                                               51, 72, 72, 72, 27, 72, 72, 57,  70, 70};
+using enum ErrorNumber;
 
-// Indexed by device-fault code 0..12; 13..15 give 51.
-constexpr std::array<int, 13> kDeviceFaults = {70, 68, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57};
+// Indexed by DOS error code 0..33; every higher code gives kPathFileAccessError.
+constexpr std::array<ErrorNumber, 34> kSystemErrors = {
+    kInternalError,        // 0
+    kPathFileAccessError,  // 1
+    kFileNotFound,         // 2
+    kPathNotFound,         // 3
+    kTooManyFiles,         // 4
+    kPathFileAccessError,  // 5
+    kInternalError,        // 6
+    kMemoryControlError,   // 7
+    kOutOfMemory,          // 8
+    kMemoryControlError,   // 9
+    kMemoryControlError,   // 10
+    kInternalError,        // 11
+    kInternalError,        // 12
+    kInternalError,        // 13
+    kDeviceUnavailable,    // 14
+    kDeviceUnavailable,    // 15
+    kPathFileAccessError,  // 16
+    kRenameAcrossDisks,    // 17
+    kFileNotFound,         // 18
+    kPermissionDenied,     // 19
+    kDeviceUnavailable,    // 20
+    kDiskNotReady,         // 21
+    kInternalError,        // 22
+    kDiskMediaError,       // 23
+    kInternalError,        // 24
+    kDiskMediaError,       // 25
+    kDiskMediaError,       // 26
+    kDiskMediaError,       // 27
+    kOutOfPaper,           // 28
+    kDiskMediaError,       // 29
+    kDiskMediaError,       // 30
+    kDeviceIoError,        // 31
+    kPermissionDenied,     // 32
+    kPermissionDenied,     // 33
+};
+
+// Indexed by device-fault code 0..12.
+constexpr std::array<ErrorNumber, 13> kDeviceFaults = {
+    kPermissionDenied,   // 0
+    kDeviceUnavailable,  // 1
+    kDiskNotReady,       // 2
+    kInternalError,      // 3
+    kDiskMediaError,     // 4
+    kInternalError,      // 5
+    kDiskMediaError,     // 6
+    kDiskMediaError,     // 7
+    kDiskMediaError,     // 8
+    kOutOfPaper,         // 9
+    kDiskMediaError,     // 10
+    kDiskMediaError,     // 11
+    kDeviceIoError,      // 12
+};
 
 }  // namespace
 
-int SystemErrorTable(int dosCode) {
-  if (dosCode < 0 || dosCode >= static_cast<int>(kSystemErrors.size())) return 75;
-  return kSystemErrors[static_cast<size_t>(dosCode)];
+ErrorNumber SystemErrorTable(DosCode code) {
+  auto index = static_cast<size_t>(NumberOf(code));
+  return index < kSystemErrors.size() ? kSystemErrors[index] : kPathFileAccessError;
 }
 
-int DeviceFaultTable(int faultCode) {
-  if (faultCode < 0 || faultCode >= static_cast<int>(kDeviceFaults.size())) return 51;
-  return kDeviceFaults[static_cast<size_t>(faultCode)];
+ErrorNumber DeviceFaultTable(DeviceFault fault) {
+  auto index = static_cast<size_t>(NumberOf(fault));
+  return index < kDeviceFaults.size() ? kDeviceFaults[index] : kInternalError;
 }
 
 void RaiseDosFailure(const DosStatus& status, ErrorLocation location) {
-  if (status.deviceFault >= 0) RaiseFailure(DeviceFaultTable(status.deviceFault), location);
+  if (status.deviceFault) RaiseFailure(DeviceFaultTable(*status.deviceFault), location);
   RaiseFailure(SystemErrorTable(status.dosCode), location);
 }
 

@@ -6,11 +6,8 @@
 
 namespace cdonline {
 
-// The ErrorNumber for a DOS error code.
-int SystemErrorTable(int dosCode);
-
-// The ErrorNumber for a DOS device-fault code.
-int DeviceFaultTable(int faultCode);
+ErrorNumber SystemErrorTable(DosCode code);
+ErrorNumber DeviceFaultTable(DeviceFault fault);
 
 // Ends the run for a failed call: a recorded device fault takes precedence over the code.
 [[noreturn]] void RaiseDosFailure(const DosStatus& status, ErrorLocation location);

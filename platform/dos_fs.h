@@ -4,20 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "platform/dos_codes.h"
 
 namespace cdonline {
 
 enum class FileAccess { kReadWrite, kWriteOnly, kReadOnly };
 
-// The outcome of one call. A device fault (the critical-error code DOS would report: 2 drive
-// not ready, 10 write fault, 11 read fault, ...) is recorded whether or not the call itself
-// succeeded; it is cleared at the start of every call.
+// The outcome of one call. A device fault (the critical error DOS would report: drive not
+// ready, write fault, read fault, ...) is recorded whether or not the call itself succeeded;
+// it is cleared at the start of every call.
 struct DosStatus {
-  int dosCode = 0;       // 0 for success, else the DOS error code
-  int deviceFault = -1;  // -1 when no fault was recorded
-  bool Ok() const { return dosCode == 0 && deviceFault < 0; }
+  DosCode dosCode = DosCode::kNone;
+  std::optional<DeviceFault> deviceFault = std::nullopt;  // none recorded
+  bool Ok() const { return dosCode == DosCode::kNone && !deviceFault; }
+  // Failed with this code and no device fault.
+  bool Is(DosCode code) const { return !deviceFault && dosCode == code; }
 };
 
 using FileHandle = int;
@@ -46,9 +51,8 @@ struct LengthResult {
 class DosFileSystem {
  public:
   virtual ~DosFileSystem() = default;
-  // Opens an existing file. Code 2 when the file does not exist, 3 when a directory of the
-  // path does not, 5 when access is denied (a directory, a read-only file), kInvalidNameCode for a
-  // bad name.
+  // Opens an existing file. kFileNotFound, kPathNotFound when a directory of the path does
+  // not exist, kAccessDenied (a directory, a read-only file, an ambiguous name), kInvalidName.
   virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;
@@ -59,22 +63,16 @@ class DosFileSystem {
   virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                                  std::span<const std::uint8_t> bytes) = 0;
   virtual LengthResult Length(FileHandle handle) = 0;
-  // Makes what was written through `handle` durable on its storage. kDiskFullCode when the
-  // storage has no room left for it; a write fault (device fault 10) for an I/O error.
+  // Makes what was written through `handle` durable on its storage. kDiskFull when the
+  // storage has no room left for it; a write fault for an I/O error.
   virtual DosStatus Flush(FileHandle handle) = 0;
   // Takes an exclusive lock on the directory that `dosPath` names, held until ReleaseLock or
-  // the end of the process. It is advisory: it keeps out only those that ask for it. Code 32
-  // (sharing violation) while another holds it; 2 or 3 when the directory does not exist.
+  // the end of the process. It is advisory: it keeps out only those that ask for it.
+  // kSharingViolation while another holds it; kFileNotFound or kPathNotFound when the
+  // directory does not exist.
   virtual LockResult LockDirectory(std::string_view dosPath) = 0;
   virtual void ReleaseLock(FileHandle lock) = 0;
 };
-
-// The DOS code for storage that has no room left ("insufficient disk space").
-inline constexpr int kDiskFullCode = 39;
-
-// The DOS code for a name holding a character DOS never allows in a name. Callers that must
-// report such a name as a bad file name check HasBadNameCharacter before the call.
-inline constexpr int kInvalidNameCode = 123;
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.
 bool HasBadNameCharacter(std::string_view dosPath);

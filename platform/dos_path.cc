@@ -12,10 +12,6 @@
 namespace cdonline {
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
@@ -49,7 +45,7 @@ std::string Join(const std::string& directory, std::string_view name) {
 
 // The name under `directory` that `component` stands for, or a DOS code.
 struct Lookup {
-  int dosCode = 0;
+  DosCode dosCode = DosCode::kNone;
   std::string name;
 };
 
@@ -79,8 +75,8 @@ Lookup ProbeUnlistable(const std::string& directory, std::string_view component,
     bool seen = std::find(found.begin(), found.end(), candidate) != found.end();
     if (!seen && EntryExists(directory, candidate, &error)) found.push_back(candidate);
   }
-  if (found.size() > 1) return {kAccessDenied, {}};
-  if (found.size() == 1) return {0, found.front()};
+  if (found.size() > 1) return {DosCode::kAccessDenied, {}};
+  if (found.size() == 1) return {DosCode::kNone, found.front()};
   return {DosCodeFromErrno(listError), {}};
 }
 
@@ -90,7 +86,7 @@ Lookup FindEntry(const std::string& directory, std::string_view component) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) {
     int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {kPathNotFound, {}};
+    if (error == ENOENT || error == ENOTDIR) return {DosCode::kPathNotFound, {}};
     if (error == EACCES || error == EPERM) return ProbeUnlistable(directory, component, error);
     return {DosCodeFromErrno(error), {}};
   }
@@ -103,9 +99,9 @@ Lookup FindEntry(const std::string& directory, std::string_view component) {
     match = name;
   }
   closedir(listing);
-  if (ambiguous) return {kAccessDenied, {}};
-  if (!match) return {kFileNotFound, {}};
-  return {0, *match};
+  if (ambiguous) return {DosCode::kAccessDenied, {}};
+  if (!match) return {DosCode::kFileNotFound, {}};
+  return {DosCode::kNone, *match};
 }
 
 }  // namespace
@@ -121,14 +117,14 @@ bool HasBadNameCharacter(std::string_view dosPath) {
 }
 
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment) {
-  if (HasBadNameCharacter(dosPath)) return {kInvalidNameCode, {}};
+  if (HasBadNameCharacter(dosPath)) return {DosCode::kInvalidName, {}};
   std::string current;
   std::string_view rest = dosPath;
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
     std::string variable = std::string("DOS_DRIVE_") + AsciiUpper(rest[0]);
     const char* root = environment(variable.c_str());
-    if (root == nullptr || root[0] == '\0') return {15, {}};
+    if (root == nullptr || root[0] == '\0') return {DosCode::kInvalidDrive, {}};
     current = root;
     rest.remove_prefix(2);
   } else {
@@ -142,57 +138,57 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
       continue;
     }
     Lookup found = FindEntry(current, parts[i]);
-    if (found.dosCode == kFileNotFound && last) {
+    if (found.dosCode == DosCode::kFileNotFound && last) {
       std::string upper(parts[i]);
       for (char& c : upper) c = AsciiUpper(c);
-      return {2, Join(current, upper)};
+      return {DosCode::kFileNotFound, Join(current, upper)};
     }
-    if (found.dosCode == kFileNotFound) return {kPathNotFound, {}};
-    if (found.dosCode != 0) return {found.dosCode, {}};
+    if (found.dosCode == DosCode::kFileNotFound) return {DosCode::kPathNotFound, {}};
+    if (found.dosCode != DosCode::kNone) return {found.dosCode, {}};
     current = Join(current, found.name);
   }
-  return {0, current};
+  return {DosCode::kNone, current};
 }
 
-int DosCodeFromErrno(int error) {
+DosCode DosCodeFromErrno(int error) {
   switch (error) {
     case 0:
-      return 0;
+      return DosCode::kNone;
     case ENOENT:
-      return 2;
+      return DosCode::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return DosCode::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return DosCode::kAccessDenied;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return DosCode::kTooManyOpenFiles;
     case ENOMEM:
-      return 8;
+      return DosCode::kOutOfMemory;
     case EBUSY:
     case ETXTBSY:
-      return 32;
+      return DosCode::kSharingViolation;
     case ENOEXEC:
-      return 11;
+      return DosCode::kBadFormat;
     default:
-      return 31;
+      return DosCode::kGeneralFailure;
   }
 }
 
-int DeviceFaultFromErrno(int error, bool writing) {
+std::optional<DeviceFault> DeviceFaultFromErrno(int error, Transfer transfer) {
   switch (error) {
     case ENOMEDIUM:
     case ENXIO:
-      return 2;
+      return DeviceFault::kDriveNotReady;
     case EIO:
-      return writing ? 10 : 11;
+      return transfer == Transfer::kWriting ? DeviceFault::kWriteFault : DeviceFault::kReadFault;
     default:
-      return -1;
+      return std::nullopt;
   }
 }
 

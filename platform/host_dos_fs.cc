@@ -24,10 +24,10 @@ int OpenFlags(FileAccess access) {
 
 }  // namespace
 
-DosStatus StatusFromErrno(int error, bool writing) {
-  int fault = DeviceFaultFromErrno(error, writing);
-  if (fault >= 0) return {31, fault};
-  return {DosCodeFromErrno(error), -1};
+DosStatus StatusFromErrno(int error, Transfer transfer) {
+  std::optional<DeviceFault> fault = DeviceFaultFromErrno(error, transfer);
+  if (fault) return {DosCode::kGeneralFailure, fault};
+  return {DosCodeFromErrno(error)};
 }
 
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
@@ -36,14 +36,14 @@ HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
 
 OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
-  if (path.dosCode != 0) return {{path.dosCode, -1}};
+  if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
   // Non-blocking, so that opening a pipe cannot hang; cleared again below.
   int fd = open(path.hostPath.c_str(), OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {StatusFromErrno(errno, false)};
+  if (fd < 0) return {StatusFromErrno(errno, Transfer::kReading)};
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return {{5, -1}};
+    return {{DosCode::kAccessDenied}};
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -53,18 +53,18 @@ OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) 
 
 DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
-  if (path.dosCode == 0) return {};  // it came into being meanwhile
-  if (path.dosCode != 2) return {path.dosCode, -1};
+  if (path.dosCode == DosCode::kNone) return {};  // it came into being meanwhile
+  if (path.dosCode != DosCode::kFileNotFound) return {path.dosCode};
   int fd = open(path.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != EEXIST) return StatusFromErrno(errno, true);
+  if (fd < 0 && errno != EEXIST) return StatusFromErrno(errno, Transfer::kWriting);
   if (fd >= 0) close(fd);
   return {};
 }
 
 // What storage reports when written data cannot be kept: no room, or an I/O error.
 DosStatus StoreStatusFromErrno(int error) {
-  if (error == ENOSPC || error == EDQUOT) return {kDiskFullCode, -1};
-  return StatusFromErrno(error, true);
+  if (error == ENOSPC || error == EDQUOT) return {DosCode::kDiskFull};
+  return StatusFromErrno(error, Transfer::kWriting);
 }
 
 DosStatus HostDosFileSystem::Close(FileHandle handle) {
@@ -84,9 +84,12 @@ DosStatus HostDosFileSystem::Flush(FileHandle handle) {
 
 LockResult HostDosFileSystem::LockDirectory(std::string_view dosPath) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
-  if (path.dosCode != 0) return {{path.dosCode, -1}};
+  if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
   int fd = open(path.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {errno == ENOTDIR ? DosStatus{3, -1} : StatusFromErrno(errno, false)};
+  if (fd < 0) {
+    return {errno == ENOTDIR ? DosStatus{DosCode::kPathNotFound}
+                             : StatusFromErrno(errno, Transfer::kReading)};
+  }
   int result;
   do {
     result = flock(fd, LOCK_EX | LOCK_NB);
@@ -94,7 +97,8 @@ LockResult HostDosFileSystem::LockDirectory(std::string_view dosPath) {
   if (result != 0) {
     int error = errno;
     close(fd);
-    return {error == EWOULDBLOCK ? DosStatus{32, -1} : StatusFromErrno(error, false)};
+    return {error == EWOULDBLOCK ? DosStatus{DosCode::kSharingViolation}
+                                 : StatusFromErrno(error, Transfer::kReading)};
   }
   return {{}, fd};
 }
@@ -108,7 +112,7 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
     ssize_t got = pread(handle, bytes.data() + done, bytes.size() - done,
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {StatusFromErrno(errno, false), done};
+    if (got < 0) return {StatusFromErrno(errno, Transfer::kReading), done};
     if (got == 0) break;  // end of file
     done += static_cast<size_t>(got);
   }
@@ -124,7 +128,7 @@ TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset
     if (put < 0 && errno == EINTR) continue;
     // A full disk is a short write, which the caller reports as such.
     if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
-    if (put < 0) return {StatusFromErrno(errno, true), done};
+    if (put < 0) return {StatusFromErrno(errno, Transfer::kWriting), done};
     if (put == 0) break;
     done += static_cast<size_t>(put);
   }
@@ -133,7 +137,7 @@ TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset
 
 LengthResult HostDosFileSystem::Length(FileHandle handle) {
   struct stat info {};
-  if (fstat(handle, &info) != 0) return {StatusFromErrno(errno, false)};
+  if (fstat(handle, &info) != 0) return {StatusFromErrno(errno, Transfer::kReading)};
   return {{}, static_cast<std::int64_t>(info.st_size)};
 }
 

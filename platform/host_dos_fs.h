@@ -28,6 +28,6 @@ class HostDosFileSystem : public DosFileSystem {
 };
 
 // The status for a failed host call.
-DosStatus StatusFromErrno(int error, bool writing);
+DosStatus StatusFromErrno(int error, Transfer transfer);
 
 }  // namespace cdonline

@@ -47,7 +47,7 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
                                  const std::vector<std::string>& environment) {
   ResolvedPath program = ResolveDosPath(
       dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); });
-  if (program.dosCode != 0) return {program.dosCode, -1};
+  if (program.dosCode != DosCode::kNone) return {program.dosCode};
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), program.hostPath);
   std::vector<char*> argvPointers = PointerList(argv);
@@ -81,7 +81,7 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
   }
   display_.Resume();
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return {DosCodeFromErrno(error), -1};
+  if (error != 0) return {DosCodeFromErrno(error)};
   return {};
 }
 

@@ -2,8 +2,8 @@
 
 namespace cdonline {
 
-void RaiseFailure(int errorNumber, ErrorLocation location) {
-  throw RunEnded{errorNumber, location};
+void RaiseFailure(ErrorNumber number, ErrorLocation location) {
+  throw RunEnded::Failure(number, location);
 }
 
 void RaiseNormalEnd() { throw RunEnded{0, 0}; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/error_numbers.h"
+
 namespace cdonline {
 
 using ErrorLocation = std::uint32_t;
@@ -19,13 +21,16 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
 
 // Not derived from std::exception on purpose: nothing but main may catch it.
 struct RunEnded {
-  int errorNumber = 0;  // 0 for the normal end, else 1..255
+  int errorNumber = 0;  // 0 for the normal end, else the ErrorNumber: the exit status
   ErrorLocation location = 0;
   bool IsFailure() const { return errorNumber != 0; }
+  static RunEnded Failure(ErrorNumber number, ErrorLocation location) {
+    return {NumberOf(number), location};
+  }
 };
 
-// Ends the run with a failure report for errorNumber (1..255) at location. Never returns.
-[[noreturn]] void RaiseFailure(int errorNumber, ErrorLocation location);
+// Ends the run with a failure report for `number` at `location`. Never returns.
+[[noreturn]] void RaiseFailure(ErrorNumber number, ErrorLocation location);
 
 // Ends the run normally. Never returns.
 [[noreturn]] void RaiseNormalEnd();

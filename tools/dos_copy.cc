@@ -15,28 +15,30 @@
 namespace cdonline {
 namespace {
 
-std::string MessageFor(int dosCode, std::string_view name) {
-  switch (dosCode) {
-    case 2:
+std::string MessageFor(DosCode code, std::string_view name) {
+  switch (code) {
+    case DosCode::kFileNotFound:
       return "File not found - " + std::string(name);
-    case 3:
+    case DosCode::kPathNotFound:
       return "The system cannot find the path specified.";
-    case 5:
+    case DosCode::kAccessDenied:
       return "Access denied - " + std::string(name);
-    case 15:
+    case DosCode::kInvalidDrive:
       return "Invalid drive - " + std::string(name);
-    case kInvalidNameCode:
+    case DosCode::kInvalidName:
       return "The filename, directory name, or volume label syntax is incorrect.";
-    case 39:
+    case DosCode::kDiskFull:
       return "Insufficient disk space";
     default:
       return "General failure";
   }
 }
 
-int DosCodeOf(int error) {
-  return error == ENOSPC || error == EDQUOT ? 39 : DosCodeFromErrno(error);
+DosCode DosCodeOf(int error) {
+  return error == ENOSPC || error == EDQUOT ? DosCode::kDiskFull : DosCodeFromErrno(error);
 }
+
+constexpr DosCode kDone = DosCode::kNone;
 
 std::string DirectoryOf(const std::string& hostPath) {
   size_t slash = hostPath.rfind('/');
@@ -44,13 +46,13 @@ std::string DirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-// Copies everything from `from` to `to`; 0 or the DOS code of the failure.
-int CopyBytes(int from, int to) {
+// Copies everything from `from` to `to`; kDone or the DOS code of the failure.
+DosCode CopyBytes(int from, int to) {
   std::array<char, 64 * 1024> buffer{};
   for (;;) {
     ssize_t got = ReadRetrying(from, buffer.data(), buffer.size());
     if (got < 0) return DosCodeOf(errno);
-    if (got == 0) return 0;
+    if (got == 0) return kDone;
     if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
       return DosCodeOf(errno);
     }
@@ -76,11 +78,11 @@ constexpr mode_t kPermissionBits = 0777;
 
 bool IsDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Gives the permission bits and flushes to the disk; 0 or the DOS code of the failure.
-int FinishFile(int fd, mode_t mode) {
+// Gives the permission bits and flushes to the disk; kDone or the DOS code of the failure.
+DosCode FinishFile(int fd, mode_t mode) {
   if (fchmod(fd, mode & kPermissionBits) != 0) return DosCodeOf(errno);
   if (fsync(fd) != 0) return DosCodeOf(errno);
-  return 0;
+  return kDone;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -107,13 +109,13 @@ int MakeTemporary(const std::string& directory, std::string* name, bool* named) 
 }
 
 // Gives an unnamed temporary file a unique name in `directory`.
-int LinkTemporary(int fd, const std::string& directory, std::string* name) {
+DosCode LinkTemporary(int fd, const std::string& directory, std::string* name) {
   std::string procPath = "/proc/self/fd/" + std::to_string(fd);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     *name = directory + "/.doscmd-copy-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
       NoteTemporaryFile(name->c_str());
-      return 0;
+      return kDone;
     }
     if (errno != EEXIST) return DosCodeOf(errno);
   }
@@ -122,7 +124,7 @@ int LinkTemporary(int fd, const std::string& directory, std::string* name) {
 
 // The copy through a temporary file renamed over the destination. `*denied` is set when the
 // directory does not let a file be made.
-int CopyByRename(int input, const std::string& destination, mode_t mode, bool* denied) {
+DosCode CopyByRename(int input, const std::string& destination, mode_t mode, bool* denied) {
   std::string directory = DirectoryOf(destination);
   std::string name;
   bool named = false;
@@ -131,27 +133,28 @@ int CopyByRename(int input, const std::string& destination, mode_t mode, bool* d
     *denied = IsDenied(errno);
     return DosCodeOf(errno);
   }
-  int failure = CopyBytes(input, output.get());
-  if (failure == 0) failure = FinishFile(output.get(), mode);
+  DosCode failure = CopyBytes(input, output.get());
+  if (failure == kDone) failure = FinishFile(output.get(), mode);
   {
     SignalsHeld held;
     // An unnamed file gets its name only now, while no signal can end the program.
-    if (failure == 0 && !named) {
+    if (failure == kDone && !named) {
       failure = LinkTemporary(output.get(), directory, &name);
-      named = failure == 0;
+      named = failure == kDone;
     }
-    if (failure == 0 && close(output.Release()) != 0) failure = DosCodeOf(errno);
-    if (failure == 0 && rename(name.c_str(), destination.c_str()) != 0) failure = DosCodeOf(errno);
-    if (failure != 0 && named) unlink(name.c_str());
+    if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);
+    if (failure == kDone && rename(name.c_str(), destination.c_str()) != 0)
+      failure = DosCodeOf(errno);
+    if (failure != kDone && named) unlink(name.c_str());
     ForgetTemporaryFile();
   }
-  if (failure == 0) SyncDirectory(directory);
+  if (failure == kDone) SyncDirectory(directory);
   return failure;
 }
 
 // The copy straight into an existing regular file, for a directory where no file can be made.
 // Never through a symbolic link, and never into another file than the one looked at.
-int CopyInPlace(int input, const std::string& destination, const struct stat& looked) {
+DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked) {
   Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (output.get() < 0) return DosCodeOf(errno == ELOOP ? EACCES : errno);
   struct stat info {};
@@ -160,15 +163,16 @@ int CopyInPlace(int input, const std::string& destination, const struct stat& lo
     return DosCodeOf(EACCES);
   }
   fcntl(output.get(), F_SETFL, fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
-  int failure = CopyBytes(input, output.get());
+  DosCode failure = CopyBytes(input, output.get());
   off_t end = lseek(output.get(), 0, SEEK_CUR);
-  if (failure == 0 && (end < 0 || ftruncate(output.get(), end) != 0)) failure = DosCodeOf(errno);
+  if (failure == kDone && (end < 0 || ftruncate(output.get(), end) != 0))
+    failure = DosCodeOf(errno);
   // The set-id and sticky bits go; the permission bits stay.
-  if (failure == 0 && (info.st_mode & ~static_cast<mode_t>(S_IFMT) & ~kPermissionBits) != 0) {
+  if (failure == kDone && (info.st_mode & ~static_cast<mode_t>(S_IFMT) & ~kPermissionBits) != 0) {
     if (fchmod(output.get(), info.st_mode & kPermissionBits) != 0) failure = DosCodeOf(errno);
   }
-  if (failure == 0 && fsync(output.get()) != 0) failure = DosCodeOf(errno);
-  if (failure == 0 && close(output.Release()) != 0) failure = DosCodeOf(errno);
+  if (failure == kDone && fsync(output.get()) != 0) failure = DosCodeOf(errno);
+  if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);
   return failure;
 }
 
@@ -183,23 +187,27 @@ mode_t NewFileMode() {
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment) {
   ResolvedPath from = ResolveDosPath(source, environment);
-  if (from.dosCode != 0) return {false, MessageFor(from.dosCode, source)};
+  if (from.dosCode != DosCode::kNone) return {false, MessageFor(from.dosCode, source)};
   ResolvedPath to = ResolveDosPath(destination, environment);
-  if (to.dosCode != 0 && to.dosCode != 2) return {false, MessageFor(to.dosCode, destination)};
+  if (to.dosCode != DosCode::kNone && to.dosCode != DosCode::kFileNotFound) {
+    return {false, MessageFor(to.dosCode, destination)};
+  }
 
   Descriptor input(open(from.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat sourceInfo {};
   if (input.get() < 0) return {false, MessageFor(DosCodeOf(errno), source)};
   if (fstat(input.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
-    return {false, MessageFor(5, source)};
+    return {false, MessageFor(DosCode::kAccessDenied, source)};
   }
   fcntl(input.get(), F_SETFL, fcntl(input.get(), F_GETFL) & ~O_NONBLOCK);
 
   // The destination as it stands; a symbolic link is replaced, never followed.
   struct stat existing {};
-  bool exists = to.dosCode == 0 && lstat(to.hostPath.c_str(), &existing) == 0;
+  bool exists = to.dosCode == DosCode::kNone && lstat(to.hostPath.c_str(), &existing) == 0;
   bool regular = exists && S_ISREG(existing.st_mode);
-  if (exists && !regular && !S_ISLNK(existing.st_mode)) return {false, MessageFor(5, destination)};
+  if (exists && !regular && !S_ISLNK(existing.st_mode)) {
+    return {false, MessageFor(DosCode::kAccessDenied, destination)};
+  }
   if (regular && existing.st_dev == sourceInfo.st_dev && existing.st_ino == sourceInfo.st_ino) {
     return {false, "File cannot be copied onto itself"};
   }
@@ -207,12 +215,12 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   mode_t mode = regular ? existing.st_mode & kPermissionBits : NewFileMode();
 
   bool denied = false;
-  int failure = CopyByRename(input.get(), to.hostPath, mode, &denied);
-  if (failure != 0 && denied && regular) {
+  DosCode failure = CopyByRename(input.get(), to.hostPath, mode, &denied);
+  if (failure != kDone && denied && regular) {
     if (lseek(input.get(), 0, SEEK_SET) != 0) return {false, MessageFor(DosCodeOf(errno), source)};
     failure = CopyInPlace(input.get(), to.hostPath, existing);
   }
-  if (failure != 0) return {false, MessageFor(failure, destination)};
+  if (failure != kDone) return {false, MessageFor(failure, destination)};
   return {true, {}};
 }
 

@@ -28,20 +28,20 @@ constexpr const char* kUsage =
     "A drive letter X: stands for the directory in DOS_DRIVE_X. See farea(1).\n";
 
 const char* Cause(const DosStatus& status) {
-  if (status.deviceFault == 2) return "drive not ready";
-  if (status.deviceFault >= 0) return "device error";
+  if (status.deviceFault == DeviceFault::kDriveNotReady) return "drive not ready";
+  if (status.deviceFault) return "device error";
   switch (status.dosCode) {
-    case 2:
+    case DosCode::kFileNotFound:
       return "no such file";
-    case 3:
+    case DosCode::kPathNotFound:
       return "no such directory";
-    case 4:
+    case DosCode::kTooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case DosCode::kAccessDenied:
       return "access denied";
-    case 15:
+    case DosCode::kInvalidDrive:
       return "invalid drive (no DOS_DRIVE_ variable for it)";
-    case kInvalidNameCode:
+    case DosCode::kInvalidName:
       return "bad file name";
     default:
       return "cannot be read";

@@ -246,9 +246,13 @@ TEST_P(InterpreterStart, FailureEndsTheRunBeforeAnyChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, InterpreterStart,
-                         ::testing::Values(StartFailure{{2, -1}, 53}, StartFailure{{3, -1}, 76},
-                                           StartFailure{{5, -1}, 75}, StartFailure{{8, -1}, 7},
-                                           StartFailure{{11, -1}, 51}, StartFailure{{0, 2}, 71}));
+                         ::testing::Values(StartFailure{{DosCode::kFileNotFound}, 53},
+                                           StartFailure{{DosCode::kPathNotFound}, 76},
+                                           StartFailure{{DosCode::kAccessDenied}, 75},
+                                           StartFailure{{DosCode::kOutOfMemory}, 7},
+                                           StartFailure{{DosCode::kBadFormat}, 51},
+                                           StartFailure{
+                                               {DosCode::kNone, DeviceFault::kDriveNotReady}, 71}));
 
 TEST(PutCdOnline, ReadOnlyDatabaseFailsAtTheFirstWriteAfterTheBackup) {
   Harness harness;
@@ -289,7 +293,7 @@ TEST(PutCdOnline, FailureInTheUpdateKeepsEarlierRecordsWrittenAndClosesTheFile) 
   Harness harness;
   std::vector<std::uint8_t> before = DiscsAllOffline();
   harness.AddDatabase(before);
-  harness.files.Inject(FsCall::kWriteAt, 2, {{}, 10, {}});  // write fault on the second write
+  harness.files.Inject(FsCall::kWriteAt, 2, RecordFault(DeviceFault::kWriteFault));
   RunEnded end = harness.Run("C: 7");
   EXPECT_EQ(end.errorNumber, 72);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
@@ -300,7 +304,7 @@ TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {
   Harness harness;
   std::vector<std::uint8_t> before = DiscsAllOffline();
   harness.AddDatabase(before);
-  harness.files.Inject(FsCall::kWriteAt, 2, {{}, -1, 1000});
+  harness.files.Inject(FsCall::kWriteAt, 2, ShortWrite(1000));
   RunEnded end = harness.Run("C: 7");
   EXPECT_EQ(end.errorNumber, 61);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));

@@ -207,27 +207,28 @@ class MemoryFiles : public ::testing::Test {
 TEST_F(MemoryFiles, PathIsUpperCased) { EXPECT_EQ(AreaFilePath(), "C:\\MWORK\\FAREA.DAT"); }
 
 TEST_F(MemoryFiles, DeviceFaultTakesPrecedenceOverASuccessfulCall) {
-  files.Inject(FsCall::kReadAt, 1, {{}, 2, {}});
+  files.Inject(FsCall::kReadAt, 1, RecordFault(DeviceFault::kDriveNotReady));
   OpenAreaFile();
   EXPECT_EQ(FailureOf([] { ReadArea(1); }), 71);
-  files.Inject(FsCall::kWriteAt, 1, {{}, 0, {}});
+  files.Inject(FsCall::kWriteAt, 1, RecordFault(DeviceFault::kWriteProtected));
   EXPECT_EQ(FailureOf([] { WriteArea(1); }), 70);
 }
 
 TEST_F(MemoryFiles, DriveNotReadyAtOpenFailsAtOnceWithoutFallbacks) {
-  files.Inject(FsCall::kOpen, 1, {{31, 2}, -1, {}});
+  files.Inject(FsCall::kOpen, 1,
+               FailWith(DosStatus{DosCode::kGeneralFailure, DeviceFault::kDriveNotReady}));
   EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 71);
   EXPECT_EQ(files.Calls(FsCall::kOpen), 1);
 }
 
 TEST_F(MemoryFiles, ShortWriteIsDiskFull) {
-  files.Inject(FsCall::kWriteAt, 1, {{}, -1, 4095});
+  files.Inject(FsCall::kWriteAt, 1, ShortWrite(4095));
   OpenAreaFile();
   EXPECT_EQ(FailureOf([] { WriteArea(2); }), 61);
 }
 
 struct OpenFailure {
-  int dosCode;
+  DosCode dosCode;
   int errorNumber;
 };
 
@@ -235,18 +236,20 @@ class OpenFailsEveryWay : public MemoryFiles, public ::testing::WithParamInterfa
 
 TEST_P(OpenFailsEveryWay, GivesTheNumberOfTheLastAttempt) {
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    files.Inject(FsCall::kOpen, attempt, {{GetParam().dosCode, -1}, -1, {}});
+    files.Inject(FsCall::kOpen, attempt, FailWith(GetParam().dosCode));
   }
   EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), GetParam().errorNumber);
   EXPECT_EQ(files.Calls(FsCall::kOpen), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpenFailsEveryWay,
-                         ::testing::Values(OpenFailure{4, 67}, OpenFailure{5, 75},
-                                           OpenFailure{32, 70}, OpenFailure{3, 76}));
+                         ::testing::Values(OpenFailure{DosCode::kTooManyOpenFiles, 67},
+                                           OpenFailure{DosCode::kAccessDenied, 75},
+                                           OpenFailure{DosCode::kSharingViolation, 70},
+                                           OpenFailure{DosCode::kPathNotFound, 76}));
 
 TEST_F(MemoryFiles, WriteOnlyFallbackFailsToRead) {
-  files.Inject(FsCall::kOpen, 1, {{5, -1}, -1, {}});
+  files.Inject(FsCall::kOpen, 1, FailWith(DosCode::kAccessDenied));
   OpenAreaFile();
   EXPECT_EQ(FailureOf([] { ReadArea(1); }), 75);
   WriteArea(1);
@@ -314,13 +317,16 @@ TEST_P(StoreFails, AtTheCloseOfAWrittenFileEndsTheRunAndClosesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoreFails,
-    ::testing::Values(
-        StoreFailure{
-            "FlushFindsTheDiskFull", FsCall::kFlush, {{kDiskFullCode, -1}, -1, {}}, 61, 65536 + 16},
-        StoreFailure{"FlushMeetsAWriteFault", FsCall::kFlush, {{31, 10}, -1, {}}, 72, 65536 + 16},
-        StoreFailure{
-            "CloseFindsTheDiskFull", FsCall::kClose, {{kDiskFullCode, -1}, -1, {}}, 61, 65536 + 17},
-        StoreFailure{"CloseFails", FsCall::kClose, {{31, -1}, -1, {}}, 57, 65536 + 17}),
+    ::testing::Values(StoreFailure{"FlushFindsTheDiskFull", FsCall::kFlush,
+                                   FailWith(DosCode::kDiskFull), 61, 65536 + 16},
+                      StoreFailure{
+                          "FlushMeetsAWriteFault", FsCall::kFlush,
+                          FailWith(DosStatus{DosCode::kGeneralFailure, DeviceFault::kWriteFault}),
+                          72, 65536 + 16},
+                      StoreFailure{"CloseFindsTheDiskFull", FsCall::kClose,
+                                   FailWith(DosCode::kDiskFull), 61, 65536 + 17},
+                      StoreFailure{"CloseFails", FsCall::kClose, FailWith(DosCode::kGeneralFailure),
+                                   57, 65536 + 17}),
     testing::CaseName());
 
 TEST_F(MemoryFiles, OnlyAWrittenFileIsFlushed) {

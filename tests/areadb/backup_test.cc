@@ -102,7 +102,7 @@ TEST_F(Backup, OutcomeOfTheCommandIsNotExamined) {
 }
 
 TEST_F(Backup, DeviceFaultWhileTheInterpreterRanGivesItsNumber) {
-  runner.result = {0, 12};
+  runner.result = {DosCode::kNone, DeviceFault::kGeneralFailure};
   EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 57);
 }
 
@@ -148,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Backup, AmbiguousOrUnreadableBackupGivesItsNumber) {
   files.AddFile("C:\\MWORK\\FAREA.006", data);
-  files.Inject(FsCall::kOpen, 1, {{5, -1}, -1, {}});
+  files.Inject(FsCall::kOpen, 1, FailWith(DosCode::kAccessDenied));
   EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 75);
-  files.Inject(FsCall::kReadAt, 1, {{}, 11, {}});
+  files.Inject(FsCall::kReadAt, 1, RecordFault(DeviceFault::kReadFault));
   EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 72);
   EXPECT_EQ(files.OpenHandles(), 0);
 }

@@ -56,6 +56,11 @@ std::optional<FsInjection> MemoryDosFileSystem::Enter(FsCall call) {
   return found->second;
 }
 
+std::optional<DeviceFault> MemoryDosFileSystem::FaultOf(
+    const std::optional<FsInjection>& injection) {
+  return injection ? injection->deviceFault : std::nullopt;
+}
+
 MemoryDosFileSystem::File* MemoryDosFileSystem::FileOf(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return nullptr;
@@ -65,30 +70,32 @@ MemoryDosFileSystem::File* MemoryDosFileSystem::FileOf(FileHandle handle) {
 OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
   auto injection = Enter(FsCall::kOpen);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
-  int fault = injection ? injection->deviceFault : -1;
-  if (HasBadNameCharacter(dosPath)) return {{kInvalidNameCode, fault}};
+  std::optional<DeviceFault> fault = FaultOf(injection);
+  if (HasBadNameCharacter(dosPath)) return {{DosCode::kInvalidName, fault}};
   std::string key = Key(dosPath);
-  if (directories_.count(Parent(key)) == 0) return {{3, fault}};
+  if (directories_.count(Parent(key)) == 0) return {{DosCode::kPathNotFound, fault}};
   auto found = files_.find(key);
-  if (found == files_.end()) return {{2, fault}};
-  if (found->second.readOnly && access != FileAccess::kReadOnly) return {{5, fault}};
+  if (found == files_.end()) return {{DosCode::kFileNotFound, fault}};
+  if (found->second.readOnly && access != FileAccess::kReadOnly) {
+    return {{DosCode::kAccessDenied, fault}};
+  }
   FileHandle handle = nextHandle_++;
   open_[handle] = key;
-  return {{0, fault}, handle, found->second.device};
+  return {{DosCode::kNone, fault}, handle, found->second.device};
 }
 
 DosStatus MemoryDosFileSystem::Create(std::string_view dosPath) {
   auto injection = Enter(FsCall::kCreate);
   if (injection && !injection->failWith.Ok()) return injection->failWith;
   std::string key = Key(dosPath);
-  if (directories_.count(Parent(key)) == 0) return {3, -1};
+  if (directories_.count(Parent(key)) == 0) return {DosCode::kPathNotFound};
   files_.try_emplace(key);
-  return {0, injection ? injection->deviceFault : -1};
+  return {DosCode::kNone, FaultOf(injection)};
 }
 
 DosStatus MemoryDosFileSystem::Close(FileHandle handle) {
   auto injection = Enter(FsCall::kClose);
-  if (open_.erase(handle) == 0) return {6, -1};
+  if (open_.erase(handle) == 0) return {DosCode::kInvalidHandle};
   if (injection) return injection->failWith;
   return {};
 }
@@ -98,14 +105,14 @@ TransferResult MemoryDosFileSystem::ReadAt(FileHandle handle, std::int64_t offse
   auto injection = Enter(FsCall::kReadAt);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   File* file = FileOf(handle);
-  if (file == nullptr) return {{6, -1}};
+  if (file == nullptr) return {{DosCode::kInvalidHandle}};
   size_t count = 0;
   auto start = static_cast<size_t>(offset);
   if (start < file->bytes.size()) {
     count = std::min(bytes.size(), file->bytes.size() - start);
     std::copy_n(file->bytes.begin() + static_cast<ptrdiff_t>(start), count, bytes.begin());
   }
-  return {{0, injection ? injection->deviceFault : -1}, count};
+  return {{DosCode::kNone, FaultOf(injection)}, count};
 }
 
 TransferResult MemoryDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
@@ -113,38 +120,40 @@ TransferResult MemoryDosFileSystem::WriteAt(FileHandle handle, std::int64_t offs
   auto injection = Enter(FsCall::kWriteAt);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   File* file = FileOf(handle);
-  if (file == nullptr) return {{6, -1}};
+  if (file == nullptr) return {{DosCode::kInvalidHandle}};
   size_t count = injection && injection->shortWrite ? std::min(*injection->shortWrite, bytes.size())
                                                     : bytes.size();
   auto start = static_cast<size_t>(offset);
   if (file->bytes.size() < start + count) file->bytes.resize(start + count);
   std::copy_n(bytes.begin(), count, file->bytes.begin() + static_cast<ptrdiff_t>(start));
-  return {{0, injection ? injection->deviceFault : -1}, count};
+  return {{DosCode::kNone, FaultOf(injection)}, count};
 }
 
 LengthResult MemoryDosFileSystem::Length(FileHandle handle) {
   auto injection = Enter(FsCall::kLength);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   File* file = FileOf(handle);
-  if (file == nullptr) return {{6, -1}};
-  return {{0, injection ? injection->deviceFault : -1},
-          static_cast<std::int64_t>(file->bytes.size())};
+  if (file == nullptr) return {{DosCode::kInvalidHandle}};
+  return {{DosCode::kNone, FaultOf(injection)}, static_cast<std::int64_t>(file->bytes.size())};
 }
 
 DosStatus MemoryDosFileSystem::Flush(FileHandle handle) {
   auto injection = Enter(FsCall::kFlush);
   if (injection && !injection->failWith.Ok()) return injection->failWith;
-  if (FileOf(handle) == nullptr) return {6, -1};
-  return {0, injection ? injection->deviceFault : -1};
+  if (FileOf(handle) == nullptr) return {DosCode::kInvalidHandle};
+  return {DosCode::kNone, FaultOf(injection)};
 }
 
 LockResult MemoryDosFileSystem::LockDirectory(std::string_view dosPath) {
   auto injection = Enter(FsCall::kLock);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   std::string key = Key(dosPath);
-  if (directories_.count(key) == 0) return {{directories_.count(Parent(key)) == 0 ? 3 : 2, -1}};
+  if (directories_.count(key) == 0) {
+    return {
+        {directories_.count(Parent(key)) == 0 ? DosCode::kPathNotFound : DosCode::kFileNotFound}};
+  }
   for (const auto& [lock, directory] : locks_) {
-    if (directory == key) return {{32, -1}};
+    if (directory == key) return {{DosCode::kSharingViolation}};
   }
   FileHandle lock = nextHandle_++;
   locks_[lock] = key;

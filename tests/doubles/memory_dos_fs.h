@@ -14,14 +14,17 @@ namespace cdonline {
 
 enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength, kFlush, kLock };
 
-// What happens to one call. `failWith` makes the call fail without doing anything;
-// `deviceFault` lets it do its work and records the fault; `shortWrite` writes only that
-// many bytes.
+// What happens to one call: made with the helpers below.
 struct FsInjection {
-  DosStatus failWith;
-  int deviceFault = -1;
-  std::optional<size_t> shortWrite;
+  DosStatus failWith = {};                                // fails without doing anything
+  std::optional<DeviceFault> deviceFault = std::nullopt;  // does its work, records the fault
+  std::optional<size_t> shortWrite = std::nullopt;        // writes only that many bytes
 };
+
+inline FsInjection FailWith(DosCode code) { return {.failWith = {code}}; }
+inline FsInjection FailWith(DosStatus status) { return {.failWith = status}; }
+inline FsInjection RecordFault(DeviceFault fault) { return {.deviceFault = fault}; }
+inline FsInjection ShortWrite(size_t bytes) { return {.shortWrite = bytes}; }
 
 class MemoryDosFileSystem : public DosFileSystem {
  public:
@@ -62,6 +65,7 @@ class MemoryDosFileSystem : public DosFileSystem {
   // Counts the call and gives its injection, if any.
   std::optional<FsInjection> Enter(FsCall call);
   File* FileOf(FileHandle handle);
+  static std::optional<DeviceFault> FaultOf(const std::optional<FsInjection>& injection);
 
   std::map<std::string, File> files_;
   std::set<std::string> directories_;

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   ResolvedPath resolved = ResolveDosPath(path, [](const char* name) -> const char* {
     return std::string_view(name) == "DOS_DRIVE_C" ? g_root.c_str() : nullptr;
   });
-  if (HasBadNameCharacter(path) && resolved.dosCode != kInvalidNameCode) std::abort();
-  if ((resolved.dosCode == 0 || resolved.dosCode == 2) && resolved.hostPath.empty()) std::abort();
-  if (resolved.dosCode != 0 && resolved.dosCode != 2 && !resolved.hostPath.empty()) std::abort();
+  bool named = resolved.dosCode == DosCode::kNone || resolved.dosCode == DosCode::kFileNotFound;
+  if (HasBadNameCharacter(path) && resolved.dosCode != DosCode::kInvalidName) std::abort();
+  if (named == resolved.hostPath.empty()) std::abort();
   return 0;
 }

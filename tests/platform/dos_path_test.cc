@@ -32,13 +32,15 @@ TEST_F(Paths, DriveLetterStandsForItsDirectoryInEitherCase) {
   EXPECT_EQ(Resolve("C:").hostPath, root);
 }
 
-TEST_F(Paths, UnmappedDriveIsInvalid) { EXPECT_EQ(Resolve("D:\\MWORK").dosCode, 15); }
+TEST_F(Paths, UnmappedDriveIsInvalid) {
+  EXPECT_EQ(Resolve("D:\\MWORK").dosCode, DosCode::kInvalidDrive);
+}
 
 TEST_F(Paths, NamesThatDifferOnlyInCaseAreAmbiguousHoweverAskedFor) {
   MakeDirectory(dir / "MWORK");
   MakeDirectory(dir / "mwork");
   for (const char* asked : {"C:\\MWORK\\FAREA.DAT", "C:\\mwork\\farea.dat", "C:\\MWork"}) {
-    EXPECT_EQ(Resolve(asked).dosCode, 5) << asked;
+    EXPECT_EQ(Resolve(asked).dosCode, DosCode::kAccessDenied) << asked;
   }
 }
 
@@ -52,42 +54,42 @@ TEST_F(Paths, OneMatchIsFoundInAnyCase) {
 TEST_F(Paths, MissingLastComponentGivesTheUpperCaseNameToCreate) {
   MakeDirectory(dir / "mwork");
   ResolvedPath path = Resolve("C:\\mwork\\farea.006");
-  EXPECT_EQ(path.dosCode, 2);
+  EXPECT_EQ(path.dosCode, DosCode::kFileNotFound);
   EXPECT_EQ(path.hostPath, root + "/mwork/FAREA.006");
 }
 
 TEST_F(Paths, MissingOrFileDirectoryIsPathNotFound) {
   WriteBytes(dir / "plain", {1});
-  EXPECT_EQ(Resolve("C:\\nowhere\\FAREA.DAT").dosCode, 3);
-  EXPECT_EQ(Resolve("C:\\plain\\FAREA.DAT").dosCode, 3);
+  EXPECT_EQ(Resolve("C:\\nowhere\\FAREA.DAT").dosCode, DosCode::kPathNotFound);
+  EXPECT_EQ(Resolve("C:\\plain\\FAREA.DAT").dosCode, DosCode::kPathNotFound);
 }
 
 TEST_F(Paths, DotsMeanWhatTheyMean) {
   MakeDirectory(dir / "a/b");
   EXPECT_EQ(Resolve("C:\\a\\.\\b\\..\\b").hostPath, root + "/a/./b/../b");
-  EXPECT_EQ(Resolve("C:\\a\\..\\A\\B").dosCode, 0);
+  EXPECT_EQ(Resolve("C:\\a\\..\\A\\B").dosCode, DosCode::kNone);
 }
 
 TEST_F(Paths, HostPathsWithoutDrive) {
   MakeDirectory(dir / "Srv/BBS");
   EXPECT_EQ(Resolve(root + "/SRV\\bbs").hostPath, root + "/Srv/BBS");
-  EXPECT_EQ(Resolve(".").dosCode, 0);
+  EXPECT_EQ(Resolve(".").dosCode, DosCode::kNone);
 }
 
 TEST_F(Paths, BadNameCharactersAreInvalidNames) {
   for (const char* bad : {"C:\\a*", "C:\\a?", "C:\\\"a", "C:\\<", "C:\\>", "C:\\a|b", "C:\\a\tb"}) {
-    EXPECT_EQ(Resolve(bad).dosCode, kInvalidNameCode) << bad;
+    EXPECT_EQ(Resolve(bad).dosCode, DosCode::kInvalidName) << bad;
   }
 }
 
 TEST_F(Paths, SymbolicLinkLoopIsPathNotFoundWhenDescending) {
   ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
-  EXPECT_EQ(Resolve("C:\\loop\\FAREA.DAT").dosCode, 3);
+  EXPECT_EQ(Resolve("C:\\loop\\FAREA.DAT").dosCode, DosCode::kPathNotFound);
 }
 
 struct ErrnoCase {
   int error;
-  int dosCode;
+  DosCode dosCode;
 };
 
 class HostErrors : public ::testing::TestWithParam<ErrnoCase> {};
@@ -98,18 +100,23 @@ TEST_P(HostErrors, BecomeDosCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostErrors,
-    ::testing::Values(ErrnoCase{ENOENT, 2}, ErrnoCase{ENOTDIR, 3}, ErrnoCase{ENAMETOOLONG, 3},
-                      ErrnoCase{ELOOP, 3}, ErrnoCase{EACCES, 5}, ErrnoCase{EPERM, 5},
-                      ErrnoCase{EROFS, 5}, ErrnoCase{EISDIR, 5}, ErrnoCase{EMFILE, 4},
-                      ErrnoCase{ENFILE, 4}, ErrnoCase{ENOMEM, 8}, ErrnoCase{EBUSY, 32},
-                      ErrnoCase{ETXTBSY, 32}, ErrnoCase{ENOEXEC, 11}, ErrnoCase{EINVAL, 31}));
+    ::testing::Values(
+        ErrnoCase{ENOENT, DosCode::kFileNotFound}, ErrnoCase{ENOTDIR, DosCode::kPathNotFound},
+        ErrnoCase{ENAMETOOLONG, DosCode::kPathNotFound}, ErrnoCase{ELOOP, DosCode::kPathNotFound},
+        ErrnoCase{EACCES, DosCode::kAccessDenied}, ErrnoCase{EPERM, DosCode::kAccessDenied},
+        ErrnoCase{EROFS, DosCode::kAccessDenied}, ErrnoCase{EISDIR, DosCode::kAccessDenied},
+        ErrnoCase{EMFILE, DosCode::kTooManyOpenFiles},
+        ErrnoCase{ENFILE, DosCode::kTooManyOpenFiles}, ErrnoCase{ENOMEM, DosCode::kOutOfMemory},
+        ErrnoCase{EBUSY, DosCode::kSharingViolation},
+        ErrnoCase{ETXTBSY, DosCode::kSharingViolation}, ErrnoCase{ENOEXEC, DosCode::kBadFormat},
+        ErrnoCase{EINVAL, DosCode::kGeneralFailure}));
 
 TEST(DeviceFaults, MediumMissingIsNotReadyAndIoErrorsAreReadOrWriteFaults) {
-  EXPECT_EQ(DeviceFaultFromErrno(ENOMEDIUM, false), 2);
-  EXPECT_EQ(DeviceFaultFromErrno(ENXIO, true), 2);
-  EXPECT_EQ(DeviceFaultFromErrno(EIO, false), 11);
-  EXPECT_EQ(DeviceFaultFromErrno(EIO, true), 10);
-  EXPECT_EQ(DeviceFaultFromErrno(ENOENT, false), -1);
+  EXPECT_EQ(DeviceFaultFromErrno(ENOMEDIUM, Transfer::kReading), DeviceFault::kDriveNotReady);
+  EXPECT_EQ(DeviceFaultFromErrno(ENXIO, Transfer::kWriting), DeviceFault::kDriveNotReady);
+  EXPECT_EQ(DeviceFaultFromErrno(EIO, Transfer::kReading), DeviceFault::kReadFault);
+  EXPECT_EQ(DeviceFaultFromErrno(EIO, Transfer::kWriting), DeviceFault::kWriteFault);
+  EXPECT_EQ(DeviceFaultFromErrno(ENOENT, Transfer::kReading), std::nullopt);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(Programs, BreakSentToTheWaitingUtilityDoesNotStopIt) {
 struct StartCase {
   const char* name;
   const char* program;
-  int dosCode;
+  DosCode dosCode;
 };
 
 class StartFailures : public Programs, public ::testing::WithParamInterface<StartCase> {
@@ -72,15 +72,16 @@ TEST_P(StartFailures, AreDosCodes) {
   EXPECT_EQ(Run(GetParam().program).dosCode, GetParam().dosCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartFailures,
-                         ::testing::Values(StartCase{"MissingFile", "C:\\nothing.exe", 2},
-                                           StartCase{"MissingDirectory", "C:\\nodir\\command.com",
-                                                     3},
-                                           StartCase{"NotExecutable", "C:\\noexec", 5},
-                                           StartCase{"Directory", "C:\\dir", 5},
-                                           StartCase{"NotAProgram", "C:\\garbage", 11},
-                                           StartCase{"UnmappedDrive", "Q:\\command.com", 15}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartFailures,
+    ::testing::Values(StartCase{"MissingFile", "C:\\nothing.exe", DosCode::kFileNotFound},
+                      StartCase{"MissingDirectory", "C:\\nodir\\command.com",
+                                DosCode::kPathNotFound},
+                      StartCase{"NotExecutable", "C:\\noexec", DosCode::kAccessDenied},
+                      StartCase{"Directory", "C:\\dir", DosCode::kAccessDenied},
+                      StartCase{"NotAProgram", "C:\\garbage", DosCode::kBadFormat},
+                      StartCase{"UnmappedDrive", "Q:\\command.com", DosCode::kInvalidDrive}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace cdonline
