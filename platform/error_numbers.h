@@ -11,8 +11,8 @@ enum class ErrorNumber : int {
   kInternalError = 51,  // not a program, or a failure no table names
   kBadFileNumber = 52,  // a record operation on a file that is not open
   kFileNotFound = 53,
-  kBadFileMode = 54,     // a device or a pipe where a disk file is needed
-  kDeviceIoError = 57,   // also: the backup is not what was read
+  kBadFileMode = 54,    // a device or a pipe where a disk file is needed
+  kDeviceIoError = 57,  // also: the backup is not what was read
   kDiskFull = 61,
   kBadFileName = 64,
   kTooManyFiles = 67,
