@@ -12,8 +12,6 @@ namespace {
 
 constexpr ErrorLocation kCdNumberOverflow = MakeLocation(kDriverUnit, 1);
 
-std::string g_commandLine;
-
 void MessageBlock(std::string_view text) {
   for (int i = 0; i < 4; ++i) EndLine();
   PrintText(text);
@@ -22,10 +20,7 @@ void MessageBlock(std::string_view text) {
 
 }  // namespace
 
-void SetProcessCommandLine(std::string text) { g_commandLine = std::move(text); }
-
-void ParseCommandLine() {
-  std::string_view text = g_commandLine;
+void ParseCommandLine(std::string_view text) {
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   if (text.empty()) {
     MessageBlock("Missing command line arguments!");

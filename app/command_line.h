@@ -11,13 +11,11 @@ namespace cdonline {
 // The Offline CD number; 1..9999 once ParseCommandLine has returned.
 extern std::int16_t CdNumber;
 
-// The command line as the process received it: the text after the program name.
-void SetProcessCommandLine(std::string text);
-
+// `text` is the command line: the arguments after the program name, joined with one blank each.
 // Sets DrivePrefix (the text before the first blank) and CdNumber (the rest, converted and
 // rounded). Ends the run with "Missing command line arguments!" or "Invalid Offline CD
 // number!", or with failure 6 when the number does not fit 16 bits; returns otherwise.
-void ParseCommandLine();
+void ParseCommandLine(std::string_view text);
 
 // An exact real number: (negative ? -1 : 1) * mantissa * 10^exponent. Kept in decimal so that
 // rounding to an integer is decided on the digits themselves, never on a binary neighbour.

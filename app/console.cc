@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/host.h"
+
 namespace cdonline {
 namespace {
 
 ConsoleState g_state;
 KeyLookahead g_lookahead;
-Display* g_display = nullptr;
-Keyboard* g_keyboard = nullptr;
+Display& Screen() { return CurrentHost().display; }
+Keyboard& Keys() { return CurrentHost().keyboard; }
 
-void Scroll() { g_display->ScrollUp(g_state.colour); }
+void Scroll() { Screen().ScrollUp(g_state.colour); }
 
 // While a wrap is pending the visible cursor stays in the last cell of the bottom row.
 void ShowCursor() {
-  g_display->SetCursor(g_state.row, g_state.pendingWrap ? g_state.width : g_state.col);
+  Screen().SetCursor(g_state.row, g_state.pendingWrap ? g_state.width : g_state.col);
 }
 
 void ScrollIfPendingWrap() {
@@ -45,15 +47,13 @@ std::optional<Key> TakeKey() {
     g_lookahead.held = false;
     return g_lookahead.key;
   }
-  return g_keyboard->PollKey();
+  return Keys().PollKey();
 }
 
 }  // namespace
 
-void StartConsole(Display& display, Keyboard& keyboard) {
-  g_display = &display;
-  g_keyboard = &keyboard;
-  ScreenSize size = display.Size();
+void StartConsole() {
+  ScreenSize size = Screen().Size();
   g_state = ConsoleState{};
   g_state.width = size.width;
   g_state.height = size.height;
@@ -62,10 +62,8 @@ void StartConsole(Display& display, Keyboard& keyboard) {
 
 const ConsoleState& CurrentConsoleState() { return g_state; }
 
-Display& ConsoleDisplay() { return *g_display; }
-
 void ClearScreen() {
-  g_display->Clear(g_state.colour);
+  Screen().Clear(g_state.colour);
   g_state.row = 1;
   g_state.col = 1;
   g_state.pendingWrap = false;
@@ -76,8 +74,7 @@ void PutText(std::string_view text) {
   if (text.empty()) return;
   ScrollIfPendingWrap();
   for (size_t i = 0; i < text.size(); ++i) {
-    g_display->PutCell(g_state.row, g_state.col, static_cast<std::uint8_t>(text[i]),
-                       g_state.colour);
+    Screen().PutCell(g_state.row, g_state.col, static_cast<std::uint8_t>(text[i]), g_state.colour);
     AdvanceAfterCell(i + 1 < text.size());
   }
   ShowCursor();
@@ -110,7 +107,7 @@ void EndLine() {
 }
 
 void FollowProgramOutput() {
-  std::optional<CellPosition> at = g_display->CursorAfterProgram();
+  std::optional<CellPosition> at = Screen().CursorAfterProgram();
   if (!at) return;
   g_state.row = std::clamp(at->row, 1, g_state.height);
   g_state.col = std::clamp(at->col, 1, g_state.width);
@@ -125,12 +122,12 @@ void FlushKeyboard() {
 
 void WaitForKey() {
   if (g_lookahead.held) return;
-  if (auto key = g_keyboard->PollKey()) {
+  if (auto key = Keys().PollKey()) {
     g_lookahead = {true, *key};
     return;
   }
-  g_display->Flush();
-  if (auto key = g_keyboard->WaitKey()) g_lookahead = {true, *key};
+  Screen().Flush();
+  if (auto key = Keys().WaitKey()) g_lookahead = {true, *key};
 }
 
 std::string ReadKey() {

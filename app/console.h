@@ -27,12 +27,11 @@ struct KeyLookahead {
   Key key;
 };
 
-// Starts the console on a display and a keyboard, which must outlive the run. The size is
-// taken from the display; the cursor starts at row 1, column 1.
-void StartConsole(Display& display, Keyboard& keyboard);
+// Starts the console on the host's display and keyboard: the size is taken from the display;
+// the cursor starts at row 1, column 1.
+void StartConsole();
 
 const ConsoleState& CurrentConsoleState();
-Display& ConsoleDisplay();
 
 // Blanks every cell in the text colour and puts the cursor at row 1, column 1.
 void ClearScreen();

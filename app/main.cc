@@ -14,6 +14,8 @@
 #include "app/termination.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
+#include "platform/environment.h"
+#include "platform/host.h"
 #include "platform/host_dos_fs.h"
 #include "platform/plain_console.h"
 #include "platform/process.h"
@@ -63,7 +65,6 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  SetProcessCommandLine(commandLine);
 
   std::unique_ptr<Display> display;
   std::unique_ptr<Keyboard> keyboard;
@@ -87,11 +88,10 @@ int main(int argc, char** argv) {
   HostDosFileSystem hostFiles;
   ScreenFlushingFileSystem fileSystem(hostFiles, *display);
   HostProgramRunner runner(*display);
-  StartConsole(*display, *keyboard);
-  UseFileSystem(fileSystem);
-  UseProgramRunner(runner);
+  Host host{*display, *keyboard, fileSystem, runner, EnvironmentOfThisProcess()};
+  HostScope scope(host);
   try {
-    PutCdOnline();
+    PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
     return FinishRun(end);
   } catch (const std::bad_alloc&) {

@@ -117,9 +117,10 @@ void PutAreasOnline() {
 
 }  // namespace
 
-void PutCdOnline() {
+void PutCdOnline(std::string_view commandLine) {
+  StartConsole();
   ClearScreen();
-  ParseCommandLine();
+  ParseCommandLine(commandLine);
   if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun();
   if (!DiscExists()) {
     ClearScreen();

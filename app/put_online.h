@@ -2,16 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace cdonline {
 
 // The number of whole records of FAREA.DAT, taken once in the first pass.
 extern std::int16_t AreaCount;
 
-// Clears the screen, reads the command line, warns when a CD-ROM area is already online and
-// asks to go on, checks that the disc has areas, has FAREA.DAT copied to FAREA.006, and then
-// clears OfflineFlag and sets OfflineCdNumber to 0 in every record of the disc, one progress
+// On the host's services (platform/host.h), for `commandLine` (the arguments joined with one
+// blank each): clears the screen, reads the command line, warns when a CD-ROM area is already
+// online and asks to go on, checks that the disc has areas, has FAREA.DAT copied to FAREA.006, and
+// then clears OfflineFlag and sets OfflineCdNumber to 0 in every record of the disc, one progress
 // line per record. Never returns: every path ends in EndRun or a failure.
-[[noreturn]] void PutCdOnline();
+[[noreturn]] void PutCdOnline(std::string_view commandLine);
 
 }  // namespace cdonline

@@ -2,13 +2,14 @@
 
 #include "app/console.h"
 #include "areadb/area_file.h"
+#include "platform/host.h"
 
 namespace cdonline {
 
 void EndRun() { RaiseNormalEnd(); }
 
 void ReportFailure(int errorNumber, ErrorLocation location) {
-  ConsoleDisplay().RestoreCursorShape();
+  CurrentHost().display.RestoreCursorShape();
   FollowProgramOutput();
   EndLine();
   PutText("Error" + NumberText(errorNumber));
@@ -18,8 +19,8 @@ void ReportFailure(int errorNumber, ErrorLocation location) {
 int FinishRun(const RunEnded& end) {
   if (end.IsFailure()) ReportFailure(end.errorNumber, end.location);
   CloseEveryAreaFile();
-  ConsoleDisplay().RestoreCursorShape();
-  ConsoleDisplay().Finish();
+  CurrentHost().display.RestoreCursorShape();
+  CurrentHost().display.Finish();
   return end.errorNumber;
 }
 

@@ -6,6 +6,7 @@
 
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
+#include "platform/host.h"
 
 namespace cdonline {
 
@@ -40,7 +41,7 @@ struct OpenFile {
   bool written = false;
 };
 
-DosFileSystem* g_fileSystem = nullptr;
+DosFileSystem& Files() { return CurrentHost().files; }
 std::optional<FileHandle> g_directoryLock;
 std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
 
@@ -80,18 +81,22 @@ std::int64_t RecordOffset(std::int16_t recordNumber) {
 
 }  // namespace
 
-void UseFileSystem(DosFileSystem& fileSystem) { g_fileSystem = &fileSystem; }
+std::string AreaFilePathFor(std::string_view prefix) {
+  return UpperCasePath(std::string(prefix) + "\\MWORK\\FAREA.DAT");
+}
 
-DosFileSystem& AreaFileSystem() { return *g_fileSystem; }
+std::string AreaDirectoryPathFor(std::string_view prefix) {
+  return UpperCasePath(std::string(prefix) + "\\MWORK");
+}
 
-std::string AreaFilePath() { return UpperCasePath(DrivePrefix + "\\MWORK\\FAREA.DAT"); }
+std::string AreaFilePath() { return AreaFilePathFor(DrivePrefix); }
 
-std::string AreaDirectoryPath() { return UpperCasePath(DrivePrefix + "\\MWORK"); }
+std::string AreaDirectoryPath() { return AreaDirectoryPathFor(DrivePrefix); }
 
 void LockAreaDirectory() {
   std::string path = AreaDirectoryPath();
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
-  LockResult locked = g_fileSystem->LockDirectory(path);
+  LockResult locked = Files().LockDirectory(path);
   // With no directory there is nothing to share: the first open reports it as before.
   bool missing =
       locked.status.Is(DosCode::kFileNotFound) || locked.status.Is(DosCode::kPathNotFound);
@@ -105,16 +110,16 @@ void OpenAreaFile() {
   std::string path = AreaFilePath();
   // Wildcards and the other characters DOS never allows in a name are a bad file name.
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
-  OpenResult opened = g_fileSystem->Open(path, FileAccess::kReadWrite);
+  OpenResult opened = Files().Open(path, FileAccess::kReadWrite);
   FileAccess access = FileAccess::kReadWrite;
   if (opened.status.Is(DosCode::kFileNotFound)) {
-    FailUnlessOk(g_fileSystem->Create(path), kCreateFailed);
-    opened = g_fileSystem->Open(path, access);
+    FailUnlessOk(Files().Create(path), kCreateFailed);
+    opened = Files().Open(path, access);
   }
   for (FileAccess fallback : {FileAccess::kWriteOnly, FileAccess::kReadOnly}) {
     if (opened.status.Ok() || opened.status.deviceFault) break;
     access = fallback;
-    opened = g_fileSystem->Open(path, access);
+    opened = Files().Open(path, access);
   }
   FailUnlessOk(opened.status, kOpenFailed);
   g_openFiles[static_cast<size_t>(AreaFileNumber - 1)] =
@@ -129,13 +134,13 @@ void CloseAreaFile() {
   // Records written are on the storage before the file counts as closed; a flush or close
   // that fails would otherwise lose them without a word.
   if (closing.written) {
-    DosStatus flushed = g_fileSystem->Flush(closing.handle);
+    DosStatus flushed = Files().Flush(closing.handle);
     if (!flushed.Ok()) {
-      g_fileSystem->Close(closing.handle);
+      Files().Close(closing.handle);
       FailUnlessStored(flushed, kFlushFailed);
     }
   }
-  FailUnlessStored(g_fileSystem->Close(closing.handle), kCloseFailed);
+  FailUnlessStored(Files().Close(closing.handle), kCloseFailed);
 }
 
 void ReadArea(std::int16_t recordNumber) {
@@ -145,7 +150,7 @@ void ReadArea(std::int16_t recordNumber) {
   if (file->device) RaiseFailure(ErrorNumber::kBadFileMode, kReadDevice);
   if (file->access == FileAccess::kWriteOnly)
     RaiseFailure(ErrorNumber::kPathFileAccessError, kReadWriteOnly);
-  TransferResult read = g_fileSystem->ReadAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
+  TransferResult read = Files().ReadAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
   FailUnlessOk(read.status, kReadFailed);
   std::fill(AreaBuffer.begin() + static_cast<ptrdiff_t>(read.count), AreaBuffer.end(), 0);
 }
@@ -158,8 +163,7 @@ void WriteArea(std::int16_t recordNumber) {
   if (file->access == FileAccess::kReadOnly)
     RaiseFailure(ErrorNumber::kPathFileAccessError, kWriteReadOnly);
   file->written = true;
-  TransferResult written =
-      g_fileSystem->WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
+  TransferResult written = Files().WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
   FailUnlessOk(written.status, kWriteFailed);
   if (written.count < kAreaRecordLength) RaiseFailure(ErrorNumber::kDiskFull, kWriteShort);
 }
@@ -167,7 +171,7 @@ void WriteArea(std::int16_t recordNumber) {
 std::int32_t CountAreas() {
   OpenFile* file = FileNamed(AreaFileNumber);
   if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kCountNotOpen);
-  LengthResult length = g_fileSystem->Length(file->handle);
+  LengthResult length = Files().Length(file->handle);
   FailUnlessOk(length.status, kCountFailed);
   std::int64_t records = length.length / static_cast<std::int64_t>(kAreaRecordLength);
   return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX));
@@ -201,14 +205,16 @@ void WriteAreaOnce(std::int16_t recordNumber) {
 
 void CloseEveryAreaFile() {
   // The run is ending already: what these closes report can change nothing of it.
+  // Without a host (a test that ended its scope) the handles are forgotten, not closed.
+  bool hosted = HasHost();
   for (auto& slot : g_openFiles) {
-    if (slot && g_fileSystem != nullptr) {
-      if (slot->written) g_fileSystem->Flush(slot->handle);
-      g_fileSystem->Close(slot->handle);
+    if (slot && hosted) {
+      if (slot->written) Files().Flush(slot->handle);
+      Files().Close(slot->handle);
     }
     slot.reset();
   }
-  if (g_directoryLock && g_fileSystem != nullptr) g_fileSystem->ReleaseLock(*g_directoryLock);
+  if (g_directoryLock && hosted) Files().ReleaseLock(*g_directoryLock);
   g_directoryLock.reset();
 }
 

@@ -1,10 +1,11 @@
-// FAREA.DAT, moved record by record between the file and AreaBuffer. Record n occupies bytes
-// (n - 1) * 4096 .. n * 4096 - 1. No operation returns a failure: each ends the run with its
-// ErrorNumber (error_tables) at a location of the database unit.
+// FAREA.DAT, moved record by record between the file and AreaBuffer, on the host's files. Record n
+// occupies bytes (n - 1) * 4096 .. n * 4096 - 1. No operation returns a failure: each ends the run
+// with its ErrorNumber (error_tables) at a location of the database unit.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_fs.h"
 
@@ -17,16 +18,12 @@ extern std::string DrivePrefix;
 // number from 1 that no open file uses; closing leaves this value as it is.
 extern std::int16_t AreaFileNumber;
 
-// The file system the operations work on; it must outlive the run.
-void UseFileSystem(DosFileSystem& fileSystem);
+// prefix + "\MWORK\FAREA.DAT" and prefix + "\MWORK", letters a..z in upper case.
+std::string AreaFilePathFor(std::string_view prefix);
+std::string AreaDirectoryPathFor(std::string_view prefix);
 
-// The file system that UseFileSystem gave.
-DosFileSystem& AreaFileSystem();
-
-// DrivePrefix + "\MWORK\FAREA.DAT", letters a..z in upper case.
+// The same for DrivePrefix.
 std::string AreaFilePath();
-
-// DrivePrefix + "\MWORK", letters a..z in upper case.
 std::string AreaDirectoryPath();
 
 // Takes the lock of the database directory (DrivePrefix\MWORK) for the rest of the run, so

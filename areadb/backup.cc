@@ -5,6 +5,7 @@
 #include "areadb/area_file.h"
 #include "areadb/error_tables.h"
 #include "platform/environment.h"
+#include "platform/host.h"
 
 namespace cdonline {
 namespace {
@@ -18,12 +19,10 @@ constexpr ErrorLocation kDataFileUnreadable = MakeLocation(kDriverUnit, 14);
 constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
 constexpr size_t kCompareChunk = 64 * 1024;
 
-ProgramRunner* g_runner = nullptr;
-
 // A file opened for the comparison, closed on every way out.
 class ComparedFile {
  public:
-  ComparedFile(const std::string& path, ErrorLocation location) : files_(AreaFileSystem()) {
+  ComparedFile(const std::string& path, ErrorLocation location) : files_(CurrentHost().files) {
     OpenResult opened = files_.Open(path, FileAccess::kReadOnly);
     if (!opened.status.Ok()) RaiseDosFailure(opened.status, location);
     handle_ = opened.handle;
@@ -53,8 +52,6 @@ class ComparedFile {
 };
 
 }  // namespace
-
-void UseProgramRunner(ProgramRunner& runner) { g_runner = &runner; }
 
 std::string BackupCommandText() {
   return "copy " + DrivePrefix + "\\mwork\\farea.dat " + DrivePrefix + "\\mwork\\farea.006";
@@ -103,12 +100,12 @@ const char* FindComspec(const std::vector<std::string>& environment) {
 }
 
 void RunCommand(const std::string& commandText) {
-  const std::vector<std::string>& environment = ProcessEnvironment();
+  const std::vector<std::string>& environment = CurrentHost().environment;
   const char* interpreter = FindComspec(environment);
   if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
   if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
-  DosStatus status = g_runner->Run(interpreter, {"/C", commandText}, environment);
+  DosStatus status = CurrentHost().runner.Run(interpreter, {"/C", commandText}, environment);
   if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);
 }
 

@@ -1,4 +1,5 @@
-// The backup of FAREA.DAT as FAREA.006, made by the command interpreter that COMSPEC names.
+// The backup of FAREA.DAT as FAREA.006, made by the command interpreter that COMSPEC names
+// (in the host's environment, through the host's program runner).
 #pragma once
 
 #include <string>
@@ -7,9 +8,6 @@
 #include "platform/process.h"
 
 namespace cdonline {
-
-// The runner that starts the interpreter; it must outlive the run.
-void UseProgramRunner(ProgramRunner& runner);
 
 // "copy " DrivePrefix "\mwork\farea.dat " DrivePrefix "\mwork\farea.006"
 std::string BackupCommandText();

@@ -3,12 +3,10 @@
 // through the file, and the rest offline on disc 3.
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "areadb/area_accessors.h"
-#include "areadb/area_file.h"
-#include "platform/host_dos_fs.h"
-#include "platform/run_end.h"
 #include "tools/new_database.h"
 
 int main(int argc, char** argv) {
@@ -24,26 +22,25 @@ int main(int argc, char** argv) {
     std::fputs("make_bench_db: RECORDS must be 1..32767 and DISCRECORDS 0..RECORDS\n", stderr);
     return 2;
   }
-  HostDosFileSystem fileSystem;
   try {
-    StartNewDatabase(directory, fileSystem);
+    NewDatabase database(directory);
     long nextDisc = 0;  // areas of disc 7 at (k + 0.5) * records / discRecords
     for (long n = 1; n <= records; ++n) {
-      auto record = static_cast<std::int16_t>(n);
-      BlankArea(record);
+      AreaRecord record{};
+      BlankRecord(record);
       bool ofDisc =
           nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
       if (ofDisc) ++nextDisc;
-      SetCdRomFlag(1);
-      SetOfflineFlag(n == 1 ? 0 : 1);
-      SetOfflineCdNumber(n == 1 ? 0 : ofDisc ? 7 : 3);
+      SetCdRomFlag(record, 1);
+      SetOfflineFlag(record, n == 1 ? 0 : 1);
+      SetOfflineCdNumber(record, n == 1 ? 0 : ofDisc ? 7 : 3);
       std::string name = "Area " + std::to_string(n);
-      SetText0(name);
-      WriteArea(record);
+      SetText0(record, name);
+      database.Append(record);
     }
-    CloseAreaFile();
-  } catch (const RunEnded& end) {
-    std::fprintf(stderr, "make_bench_db: error %d\n", end.errorNumber);
+    database.Close();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "make_bench_db: %s\n", error.what());
     return 1;
   }
   return 0;

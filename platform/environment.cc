@@ -1,22 +1,14 @@
 #include "platform/environment.h"
 
 #include <unistd.h>
-#include <optional>
 
 namespace cdonline {
-namespace {
-std::optional<std::vector<std::string>> g_entries;
-}
 
-const std::vector<std::string>& ProcessEnvironment() {
-  if (!g_entries) {
-    g_entries.emplace();
-    for (char** entry = environ; *entry != nullptr; ++entry) g_entries->emplace_back(*entry);
-  }
-  return *g_entries;
+std::vector<std::string> EnvironmentOfThisProcess() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
 }
-
-void SetProcessEnvironment(std::vector<std::string> entries) { g_entries = std::move(entries); }
 
 const char* LookUpEntry(const std::vector<std::string>& entries, std::string_view name) {
   for (const std::string& entry : entries) {

@@ -8,9 +8,8 @@
 
 namespace cdonline {
 
-// The entries the run was started with (taken once from the process), or those a test set.
-const std::vector<std::string>& ProcessEnvironment();
-void SetProcessEnvironment(std::vector<std::string> entries);
+// The entries of this process's environment, as NAME=value.
+std::vector<std::string> EnvironmentOfThisProcess();
 
 // The value of the entry named exactly `name`, or null.
 const char* LookUpEntry(const std::vector<std::string>& entries, std::string_view name);

@@ -93,12 +93,11 @@ int main(int argc, char** argv) {
   }
   if (!prefix) return Usage("a drive prefix is needed");
 
-  DrivePrefix = *prefix;
   // Messages name the file as the operator wrote its prefix; letter case does not matter.
   std::string path = *prefix + "\\MWORK\\FAREA.DAT";
   if (HasBadNameCharacter(path)) return Fail(path, "bad file name");
   HostDosFileSystem files;
-  OpenResult opened = files.Open(AreaFilePath(), FileAccess::kReadOnly);
+  OpenResult opened = files.Open(AreaFilePathFor(*prefix), FileAccess::kReadOnly);
   if (!opened.status.Ok()) return Fail(path, Cause(opened.status));
   if (opened.characterDevice) return Fail(path, "not a disk file");
   LengthResult length = files.Length(opened.handle);

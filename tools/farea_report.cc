@@ -42,7 +42,7 @@ std::string Padded(std::string text, size_t width, bool right = false) {
 }
 
 bool Shown(const AreaRecord& record, std::optional<std::int16_t> disc) {
-  return !disc || ReadInt16(record, kOfflineCdNumber) == *disc;
+  return !disc || GetOfflineCdNumber(record) == *disc;
 }
 
 std::string Plural(size_t count, const char* word) {
@@ -106,16 +106,15 @@ class Table : public AreaReport {
   void Add(size_t recordNumber, const AreaRecord& record) override {
     if (!Shown(record, disc_)) return;
     ++shown_;
-    AreaBuffer = record;
-    bool cdRom = GetCdRomFlag() == 1;
-    bool offline = GetOfflineFlag() == 1;
-    std::int16_t number = GetOfflineCdNumber();
-    std::string flags = std::string(GetFlag0() == 1 ? "0" : "-") + (GetFlag2() == 1 ? "2" : "-") +
-                        (GetFlag4() == 1 ? "4" : "-");
+    bool cdRom = GetCdRomFlag(record) == 1;
+    bool offline = GetOfflineFlag(record) == 1;
+    std::int16_t number = GetOfflineCdNumber(record);
+    std::string flags = std::string(GetFlag0(record) == 1 ? "0" : "-") +
+                        (GetFlag2(record) == 1 ? "2" : "-") + (GetFlag4(record) == 1 ? "4" : "-");
     output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
             "  " + Padded(offline ? "yes" : "no", 7) + "  " +
             Padded(std::to_string(number), 5, true) + "  " + Padded(flags, 5) + "  " +
-            VisibleText(GetText0()) + "\n");
+            VisibleText(GetText0(record)) + "\n");
     if (number != 0) ++offlineDiscs_[number];
     if (cdRom && !offline) {
       if (online_.size() < kListedOnlineAreas) online_.push_back(recordNumber);
@@ -167,33 +166,32 @@ class Json : public AreaReport {
 
   void Add(size_t recordNumber, const AreaRecord& record) override {
     if (!Shown(record, disc_)) return;
-    AreaBuffer = record;
     std::string out = separator_;
     separator_ = ",\n";
     auto field = [&out](const char* name, const std::string& value) {
       out += ", \"" + std::string(name) + "\": " + value;
     };
     out += "    {\"record\": " + std::to_string(recordNumber);
-    field("text0", JsonString(GetText0()));
-    field("text1", JsonString(GetText1()));
-    field("text2", JsonString(GetText2()));
-    field("text3", JsonString(GetText3()));
-    field("text4", JsonString(GetText4()));
-    field("text5", JsonString(GetText5()));
+    field("text0", JsonString(GetText0(record)));
+    field("text1", JsonString(GetText1(record)));
+    field("text2", JsonString(GetText2(record)));
+    field("text3", JsonString(GetText3(record)));
+    field("text4", JsonString(GetText4(record)));
+    field("text5", JsonString(GetText5(record)));
     std::string list = "[";
     for (std::int16_t entry = 1; entry <= 10; ++entry) {
-      list += (entry > 1 ? ", " : "") + JsonString(GetListText(entry));
+      list += (entry > 1 ? ", " : "") + JsonString(GetListText(record, entry));
     }
     field("listText", list + "]");
-    field("value0", std::to_string(GetValue0()));
-    field("value1", std::to_string(GetValue1()));
-    field("value2", std::to_string(GetValue2()));
-    field("flag0", std::to_string(GetFlag0()));
-    field("cdRomFlag", std::to_string(GetCdRomFlag()));
-    field("flag2", std::to_string(GetFlag2()));
-    field("offlineFlag", std::to_string(GetOfflineFlag()));
-    field("flag4", std::to_string(GetFlag4()));
-    field("offlineCdNumber", std::to_string(GetOfflineCdNumber()));
+    field("value0", std::to_string(GetValue0(record)));
+    field("value1", std::to_string(GetValue1(record)));
+    field("value2", std::to_string(GetValue2(record)));
+    field("flag0", std::to_string(GetFlag0(record)));
+    field("cdRomFlag", std::to_string(GetCdRomFlag(record)));
+    field("flag2", std::to_string(GetFlag2(record)));
+    field("offlineFlag", std::to_string(GetOfflineFlag(record)));
+    field("flag4", std::to_string(GetFlag4(record)));
+    field("offlineCdNumber", std::to_string(GetOfflineCdNumber(record)));
     output_(out + "}");
   }
 

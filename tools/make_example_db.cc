@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "areadb/area_accessors.h"
-#include "areadb/area_file.h"
-#include "platform/host_dos_fs.h"
-#include "platform/run_end.h"
 #include "tools/new_database.h"
 
 namespace {
@@ -33,10 +31,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string directory = argv[2];
-  HostDosFileSystem fileSystem;
   try {
-    StartNewDatabase(directory, fileSystem);
-    std::int16_t record = 0;
+    NewDatabase database(directory);
     std::string line;
     for (int lineNumber = 1; std::getline(description, line); ++lineNumber) {
       line = Trim(line);
@@ -49,19 +45,18 @@ int main(int argc, char** argv) {
                      lineNumber);
         return 1;
       }
-      ++record;
-      BlankArea(record);
-      SetCdRomFlag(static_cast<std::int16_t>(std::stoi(cdrom)));
-      SetOfflineFlag(static_cast<std::int16_t>(std::stoi(offline)));
-      SetOfflineCdNumber(static_cast<std::int16_t>(std::stoi(disc)));
+      AreaRecord record{};
+      BlankRecord(record);
+      SetCdRomFlag(record, static_cast<std::int16_t>(std::stoi(cdrom)));
+      SetOfflineFlag(record, static_cast<std::int16_t>(std::stoi(offline)));
+      SetOfflineCdNumber(record, static_cast<std::int16_t>(std::stoi(disc)));
       name = Trim(name);
-      SetText0(name);
-      WriteArea(record);
+      SetText0(record, name);
+      database.Append(record);
     }
-    CloseAreaFile();
-  } catch (const RunEnded& end) {
-    std::fprintf(stderr, "make_example_db: error %d writing %s/MWORK/FAREA.DAT\n", end.errorNumber,
-                 directory.c_str());
+    database.Close();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "make_example_db: %s\n", error.what());
     return 1;
   }
   return 0;

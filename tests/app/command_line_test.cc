@@ -26,9 +26,8 @@ struct Parsed {
 };
 
 Parsed Parse(Harness& harness, const std::string& commandLine) {
-  SetProcessCommandLine(commandLine);
   try {
-    ParseCommandLine();
+    ParseCommandLine(commandLine);
   } catch (const RunEnded& end) {
     std::vector<std::string> rows = harness.Rows();
     if (end.IsFailure()) return {Outcome::kOverflow, end};

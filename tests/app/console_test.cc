@@ -6,7 +6,7 @@
 #include <map>
 #include "tests/support/case_name.h"
 
-#include "tests/doubles/memory_console.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -31,9 +31,9 @@ class ConsoleScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ConsoleScreen, ShowsRowsCursorAndScrolls) {
   const ScreenCase& c = GetParam();
-  MemoryDisplay display(c.size);
-  ScriptedKeyboard keyboard;
-  StartConsole(display, keyboard);
+  testing::TestHost test(c.size);
+  MemoryDisplay& display = test.display;
+  StartConsole();
   ClearScreen();
   c.steps();
   std::vector<std::string> rows = display.Rows();
@@ -203,9 +203,9 @@ struct NumberCase {
 class PrintNumberFormat : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(PrintNumberFormat, SignDigitsAndTrailingBlank) {
-  MemoryDisplay display;
-  ScriptedKeyboard keyboard;
-  StartConsole(display, keyboard);
+  testing::TestHost test;
+  MemoryDisplay& display = test.display;
+  StartConsole();
   ClearScreen();
   PrintText("[");
   PrintNumber(GetParam().value);
@@ -219,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Values, PrintNumberFormat,
                                            NumberCase{-32768, "-32768 "}));
 
 TEST(PrintNumber, FitCheckCountsBothBlanks) {
-  MemoryDisplay display;
-  ScriptedKeyboard keyboard;
-  StartConsole(display, keyboard);
+  testing::TestHost test;
+  MemoryDisplay& display = test.display;
+  StartConsole();
   ClearScreen();
   PrintText(std::string(75, 'x'));  // column 76: " 9999 " needs six cells, five are left
   PrintNumber(9999);
@@ -229,9 +229,9 @@ TEST(PrintNumber, FitCheckCountsBothBlanks) {
 }
 
 TEST(ClearScreen, BlanksEveryCellInTheTextColour) {
-  MemoryDisplay display({40, 12});
-  ScriptedKeyboard keyboard;
-  StartConsole(display, keyboard);
+  testing::TestHost test({40, 12});
+  MemoryDisplay& display = test.display;
+  StartConsole();
   display.PutCell(5, 5, 'q', 0x1F);
   ClearScreen();
   EXPECT_EQ(display.At(5, 5).glyph, ' ');
@@ -254,9 +254,10 @@ TEST(UpperCase, LettersAndTheSevenCodePageCapitals) {
 
 class Keys : public ::testing::Test {
  protected:
-  void SetUp() override { StartConsole(display, keyboard); }
-  MemoryDisplay display;
-  ScriptedKeyboard keyboard;
+  void SetUp() override { StartConsole(); }
+  testing::TestHost test;
+  MemoryDisplay& display = test.display;
+  ScriptedKeyboard& keyboard = test.keyboard;
 };
 
 TEST_F(Keys, ReadKeyWithoutKeyIsEmptyAndFlushReturns) {

@@ -206,11 +206,15 @@ TEST(PutCdOnline, TrailingPartOfARecordIsNeitherCountedNorWritten) {
 }
 
 TEST(PutCdOnline, SecondRunWithTheSameNumberWarnsAndFindsNoDisc) {
-  Harness harness;
-  harness.AddDatabase(DiscsAllOffline());
-  harness.Run("C: 7");
+  std::vector<std::uint8_t> afterFirst;
+  {
+    Harness first;
+    first.AddDatabase(DiscsAllOffline());
+    first.Run("C: 7");
+    afterFirst = first.files.Bytes(kDataFile);
+  }
   Harness second;
-  second.AddDatabase(harness.files.Bytes(kDataFile));
+  second.AddDatabase(afterFirst);
   second.keyboard.AddLaterKey({'y', 0x15});
   second.Run("C: 7");
   EXPECT_EQ(second.keyboard.Waits(), 1) << "the updated areas are online CD-ROM areas now";
@@ -221,7 +225,7 @@ TEST(PutCdOnline, WithoutComspecFailsWithFiveAndChangesNothing) {
   Harness harness;
   std::vector<std::uint8_t> before = DiscsAllOffline();
   harness.AddDatabase(before);
-  SetProcessEnvironment({"comspec=C:\\DOS\\COMMAND.COM", "PATH=/bin"});
+  harness.host.environment = {"comspec=C:\\DOS\\COMMAND.COM", "PATH=/bin"};
   RunEnded end = harness.Run("C: 7");
   EXPECT_EQ(end.errorNumber, 5);
   EXPECT_TRUE(harness.runner.calls.empty());

@@ -4,8 +4,7 @@
 
 #include "app/console.h"
 #include "areadb/area_file.h"
-#include "tests/doubles/memory_console.h"
-#include "tests/doubles/memory_dos_fs.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -13,12 +12,14 @@ namespace {
 class Report : public ::testing::Test {
  protected:
   void Start(ScreenSize size) {
-    display = std::make_unique<MemoryDisplay>(size);
-    StartConsole(*display, keyboard);
+    test = std::make_unique<testing::TestHost>(size);
+    display = &test->display;
+    StartConsole();
     ClearScreen();
   }
-  std::unique_ptr<MemoryDisplay> display;
-  ScriptedKeyboard keyboard;
+  void TearDown() override { ResetAreaFiles(); }
+  std::unique_ptr<testing::TestHost> test;
+  MemoryDisplay* display = nullptr;
 };
 
 TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
@@ -78,10 +79,9 @@ TEST_F(Report, EveryEndRestoresTheCursorShapeAndFinishesTheScreen) {
 
 TEST_F(Report, EveryEndClosesTheAreaFilesStillOpen) {
   Start({80, 25});
-  MemoryDosFileSystem files;
+  MemoryDosFileSystem& files = test->files;
   files.AddDirectory("C:\\MWORK");
   ResetAreaFiles();
-  UseFileSystem(files);
   DrivePrefix = "C:";
   OpenAreaFile();
   OpenAreaFile();

@@ -6,7 +6,7 @@
 
 #include "areadb/area_file.h"
 #include "areadb/area_record.h"
-#include "tests/doubles/memory_dos_fs.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -156,12 +156,12 @@ class Blank : public ::testing::Test {
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", std::vector<std::uint8_t>(4096, 0x33));
     ResetAreaFiles();
-    UseFileSystem(files);
     DrivePrefix = "C:";
     OpenAreaFile();
   }
   void TearDown() override { ResetAreaFiles(); }
-  MemoryDosFileSystem files;
+  testing::TestHost test;
+  MemoryDosFileSystem& files = test.files;
 };
 
 TEST_F(Blank, WritesTheExactEmptyRecord) {

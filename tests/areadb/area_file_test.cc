@@ -10,9 +10,9 @@
 
 #include "areadb/area_record.h"
 #include "platform/host_dos_fs.h"
-#include "tests/doubles/memory_dos_fs.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -35,7 +35,6 @@ class RealFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAreaFiles();
-    UseFileSystem(fileSystem);
     DrivePrefix = "C:";
   }
   void TearDown() override { ResetAreaFiles(); }
@@ -46,6 +45,7 @@ class RealFiles : public ::testing::Test {
   HostDosFileSystem fileSystem{[this](const char* name) -> const char* {
     return std::string(name) == "DOS_DRIVE_C" ? root.c_str() : nullptr;
   }};
+  testing::TestHost test{fileSystem};
 };
 
 TEST_F(RealFiles, FindsMixedCaseNames) {
@@ -197,11 +197,11 @@ class MemoryFiles : public ::testing::Test {
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", Records(3));
     ResetAreaFiles();
-    UseFileSystem(files);
     DrivePrefix = "c:";
   }
   void TearDown() override { ResetAreaFiles(); }
-  MemoryDosFileSystem files;
+  testing::TestHost test;
+  MemoryDosFileSystem& files = test.files;
 };
 
 TEST_F(MemoryFiles, PathIsUpperCased) { EXPECT_EQ(AreaFilePath(), "C:\\MWORK\\FAREA.DAT"); }

@@ -7,7 +7,7 @@
 
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
-#include "tests/doubles/memory_dos_fs.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -151,11 +151,11 @@ TEST(RoundTrip, OnlyTheSetFieldChanges) {
     std::vector<std::uint8_t> image(2 * kAreaRecordLength);
     for (auto& byte : image) byte = static_cast<std::uint8_t>(random());
     image[kAreaRecordLength + kFlagBits.offset] |= 0x08;
-    MemoryDosFileSystem files;
+    testing::TestHost test;
+    MemoryDosFileSystem& files = test.files;
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", image);
     ResetAreaFiles();
-    UseFileSystem(files);
     DrivePrefix = "C:";
     OpenAreaFile();
     ReadArea(2);

@@ -66,16 +66,15 @@ class Backup : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAreaFiles();
-    UseFileSystem(files);
-    UseProgramRunner(runner);
-    SetProcessEnvironment({"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"});
+    test.host.environment = {"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"};
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", data);
     DrivePrefix = "C:";
   }
   void TearDown() override { ResetAreaFiles(); }
-  MemoryDosFileSystem files;
-  RecordingRunner runner;
+  testing::TestHost test;
+  MemoryDosFileSystem& files = test.files;
+  testing::RecordingRunner& runner = test.runner;
   std::vector<std::uint8_t> data = std::vector<std::uint8_t>(3 * 4096 + 100, 0x5A);
 };
 
@@ -91,7 +90,7 @@ TEST_F(Backup, PassesTheWholeCommandTextEvenPast124Characters) {
 }
 
 TEST_F(Backup, NoComspecIsFive) {
-  SetProcessEnvironment({"PATH=/bin"});
+  test.host.environment = {"PATH=/bin"};
   EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 5);
   EXPECT_TRUE(runner.calls.empty());
 }

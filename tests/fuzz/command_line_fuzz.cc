@@ -9,7 +9,7 @@
 #include "app/console.h"
 #include "areadb/area_file.h"
 #include "platform/run_end.h"
-#include "tests/doubles/memory_console.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -126,13 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::abort();
   }
 
-  MemoryDisplay display({80, 25});
-  ScriptedKeyboard keyboard;
-  StartConsole(display, keyboard);
+  testing::TestHost test;
+  StartConsole();
   ResetAreaFiles();
-  SetProcessCommandLine(text);
   try {
-    ParseCommandLine();
+    ParseCommandLine(text);
   } catch (const RunEnded& end) {
     if (end.IsFailure() && end.errorNumber != 6) std::abort();
     return 0;

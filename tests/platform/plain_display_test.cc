@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/console.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline {
 namespace {
@@ -14,7 +15,9 @@ class Transcript : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);
     display_ = std::make_unique<PlainDisplay>(fds_[1]);
-    StartConsole(*display_, keyboard_);
+    host_ = std::make_unique<Host>(Host{*display_, keyboard_, files_, runner_, {}});
+    scope_ = std::make_unique<HostScope>(*host_);
+    StartConsole();
   }
   void TearDown() override { close(fds_[0]); }
   std::string Finish() {
@@ -30,6 +33,10 @@ class Transcript : public ::testing::Test {
   int fds_[2];
   std::unique_ptr<PlainDisplay> display_;
   PlainKeyboard keyboard_{-1};
+  MemoryDosFileSystem files_;
+  testing::RecordingRunner runner_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<HostScope> scope_;
 };
 
 TEST_F(Transcript, MessageBlockShowsBlankRowsAsEmptyLines) {

@@ -11,29 +11,20 @@
 
 namespace cdonline::testing {
 
-DosStatus RecordingRunner::Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>&) {
-  calls.push_back({std::string(dosPath), arguments});
-  if (onRun) onRun();
-  return result;
-}
-
-Harness::Harness(ScreenSize size) : display(size) {
-  StartConsole(display, keyboard);
+Harness::Harness(ScreenSize size) : TestHost(size) {
+  StartConsole();
   ResetAreaFiles();
-  UseFileSystem(files);
-  UseProgramRunner(runner);
-  SetProcessEnvironment({"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"});
   CdNumber = 0;
   AreaCount = 0;
   AreaBuffer.fill(0xA5);
   runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
 }
 
+Harness::~Harness() { ResetAreaFiles(); }
+
 RunEnded Harness::Run(const std::string& commandLine) {
-  SetProcessCommandLine(commandLine);
   try {
-    PutCdOnline();
+    PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
     exitStatus = FinishRun(end);
     return end;
@@ -46,23 +37,13 @@ void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly)
 }
 
 AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {
-  AreaRecord saved = AreaBuffer;
-  // BlankArea's reset without its write: every field empty.
-  AreaBuffer.fill(' ');
-  for (FieldSpan text : {kText0, kText1, kText2, kText3, kText4, kText5, kReserved}) {
-    EncodeFieldText(FieldBytes(AreaBuffer, text), "");
-  }
-  for (size_t entry = 1; entry <= kListTextEntries; ++entry) {
-    EncodeFieldText(FieldBytes(AreaBuffer, ListTextEntry(entry)), "");
-  }
-  for (size_t i = kValue0.offset; i < kReserved.offset; ++i) AreaBuffer[i] = 0;
-  SetCdRomFlag(cdRom ? 1 : 0);
-  SetOfflineFlag(offline ? 1 : 0);
-  SetOfflineCdNumber(disc);
+  AreaRecord made{};
+  BlankRecord(made);
+  SetCdRomFlag(made, cdRom ? 1 : 0);
+  SetOfflineFlag(made, offline ? 1 : 0);
+  SetOfflineCdNumber(made, disc);
   std::string text = name;
-  SetText0(text);
-  AreaRecord made = AreaBuffer;
-  AreaBuffer = saved;
+  SetText0(made, text);
   return made;
 }
 

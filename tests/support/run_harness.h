@@ -7,35 +7,20 @@
 #include <vector>
 
 #include "areadb/area_record.h"
-#include "platform/process.h"
 #include "platform/run_end.h"
-#include "tests/doubles/memory_console.h"
-#include "tests/doubles/memory_dos_fs.h"
+#include "tests/support/test_host.h"
 
 namespace cdonline::testing {
-
-// Records every program start and answers with `result`; `onRun` stands for what the
-// program does (for example, the copy).
-class RecordingRunner : public ProgramRunner {
- public:
-  struct Call {
-    std::string program;
-    std::vector<std::string> arguments;
-  };
-  DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment) override;
-  std::vector<Call> calls;
-  DosStatus result;
-  std::function<void()> onRun;
-};
 
 inline constexpr const char* kDataFile = "C:\\MWORK\\FAREA.DAT";
 inline constexpr const char* kBackupFile = "C:\\MWORK\\FAREA.006";
 
 // The interpreter stand-in copies FAREA.DAT to FAREA.006 in memory, as a working one would;
-// a test of a failed copy sets `runner.onRun` to something else.
-struct Harness {
+// a test of a failed copy sets `runner.onRun` to something else. The run's host is in force
+// for the harness's lifetime: one harness at a time.
+struct Harness : TestHost {
   explicit Harness(ScreenSize size = {});
+  ~Harness();
   // Runs PutCdOnline with this command line to its end; returns how it ended and stores the
   // exit status that main would give.
   RunEnded Run(const std::string& commandLine);
@@ -43,10 +28,6 @@ struct Harness {
   void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
   std::vector<std::string> Rows() const { return display.Rows(); }
 
-  MemoryDisplay display;
-  ScriptedKeyboard keyboard;
-  MemoryDosFileSystem files;
-  RecordingRunner runner;
   int exitStatus = -1;
 };
 

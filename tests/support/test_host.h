@@ -1,0 +1,53 @@
+// In-memory host services for a test, in force while the object lives: one at a time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/process.h"
+#include "tests/doubles/memory_console.h"
+#include "tests/doubles/memory_dos_fs.h"
+
+namespace cdonline::testing {
+
+// Records every program start and answers with `result`; `onRun` stands for what the
+// program does (for example, the copy).
+class RecordingRunner : public ProgramRunner {
+ public:
+  struct Call {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                const std::vector<std::string>&) override {
+    calls.push_back({std::string(dosPath), arguments});
+    if (onRun) onRun();
+    return result;
+  }
+  std::vector<Call> calls;
+  DosStatus result;
+  std::function<void()> onRun;
+};
+
+// The files are `files`, in memory, unless another file system is given (which must outlive
+// the object).
+struct TestHost {
+  explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr)
+      : display(size),
+        host{display,
+             keyboard,
+             otherFiles != nullptr ? *otherFiles : files,
+             runner,
+             {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}} {}
+  explicit TestHost(DosFileSystem& otherFiles) : TestHost({}, &otherFiles) {}
+  MemoryDisplay display;
+  ScriptedKeyboard keyboard;
+  MemoryDosFileSystem files;
+  RecordingRunner runner;
+  Host host;
+  HostScope scope{host};
+};
+
+}  // namespace cdonline::testing
