@@ -106,6 +106,8 @@ void EndLine() {
   ShowCursor();
 }
 
+void ShowPendingOutput() { Screen().Flush(); }
+
 void FollowProgramOutput() {
   std::optional<CellPosition> at = Screen().CursorAfterProgram();
   if (!at) return;

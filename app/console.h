@@ -53,6 +53,10 @@ std::string NumberText(std::int64_t value);
 // Moves the cursor to column 1 of the next row, scrolling on the bottom row.
 void EndLine();
 
+// Sends what the screen has waiting, so that it shows during a long step that follows (a pass
+// over the file, another program).
+void ShowPendingOutput();
+
 // Takes the cursor from where another program's output left it, when the display can tell,
 // so that what follows comes below that output instead of over it.
 void FollowProgramOutput();

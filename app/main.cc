@@ -19,11 +19,10 @@
 #include "platform/host_dos_fs.h"
 #include "platform/plain_console.h"
 #include "platform/process.h"
-#include "platform/screen_flushing_fs.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
-#include "platform/terminal_mode.h"
 
 namespace {
 
@@ -66,29 +65,33 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
 
+  std::unique_ptr<Terminal> terminal;
   std::unique_ptr<Display> display;
   std::unique_ptr<Keyboard> keyboard;
   try {
-    if (WantsTerminal()) {
+    if (WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO);
+    if (terminal) {
       const char* noColour = std::getenv("NO_COLOR");
-      display = TerminalDisplay::Open(STDOUT_FILENO, {noColour == nullptr || noColour[0] == '\0'});
+      display = std::make_unique<TerminalDisplay>(
+          *terminal, TerminalOptions{noColour == nullptr || noColour[0] == '\0'});
+      if (isatty(STDIN_FILENO) != 0) {
+        keyboard = std::make_unique<TerminalKeyboard>(*terminal, STDIN_FILENO);
+      }
+    } else {
+      display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
     }
-    if (display && isatty(STDIN_FILENO) != 0)
-      keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-    if (!display) display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
     if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
   } catch (const std::bad_alloc&) {
     // No screen to report on yet: the terminal is given back and the number is the status.
     display.reset();
-    LeaveRawMode();
+    terminal.reset();
     std::fputs("cdonline: out of memory\n", stderr);
     return NumberOf(ErrorNumber::kOutOfMemory);
   }
 
-  HostDosFileSystem hostFiles;
-  ScreenFlushingFileSystem fileSystem(hostFiles, *display);
-  HostProgramRunner runner(*display);
-  Host host{*display, *keyboard, fileSystem, runner, EnvironmentOfThisProcess()};
+  HostDosFileSystem files;
+  HostProgramRunner runner(terminal.get());
+  Host host{*display, *keyboard, files, runner, EnvironmentOfThisProcess()};
   HostScope scope(host);
   try {
     PutCdOnline(commandLine);

@@ -41,6 +41,7 @@ bool AnyCdRomAreaOnline() {
   EndLines(2);
   PrintText("Please wait...");
   EndLine();
+  ShowPendingOutput();
   LockAreaDirectory();  // held to the end of the run: one run at a time on a database
   OpenAndReadArea(1);
   std::int32_t count = CountAreas();
@@ -79,6 +80,7 @@ bool DiscExists() {
   EndLines(2);
   PrintText("Please wait...");
   EndLine();
+  ShowPendingOutput();
   bool found = false;
   OpenAreaFile();
   ForEachRecord(kExistenceCheckCounter, [&found](std::int16_t n) {
@@ -95,6 +97,7 @@ void BackUpDatabase() {
   EndLines(2);
   PrintText("Please wait...");
   EndLine();
+  ShowPendingOutput();
   BackupAreaFile();
   ClearScreen();
 }

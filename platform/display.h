@@ -1,6 +1,6 @@
 // The character-cell screen. Rows and columns count from 1. Implementations: the terminal
-// window (terminal_display), a transcript on standard output (plain_display), and cells in
-// memory for tests (memory_display).
+// window (TerminalDisplay), a transcript on standard output (PlainDisplay in plain_console),
+// and cells in memory for tests (MemoryDisplay in tests/doubles/memory_console).
 #pragma once
 
 #include <cstdint>
@@ -39,10 +39,6 @@ class Display {
   virtual void Flush() = 0;
   // Puts back the cursor shape the screen had at start.
   virtual void RestoreCursorShape() = 0;
-  // Hands the screen to another program (cursor visible at the output position, normal
-  // terminal mode), and takes it back afterwards. What that program shows is not known.
-  virtual void Suspend() = 0;
-  virtual void Resume() = 0;
   // Where the cursor stands after another program wrote to the screen, when the screen can
   // tell; nothing when no program ran since the last Clear or the screen cannot say.
   virtual std::optional<CellPosition> CursorAfterProgram() { return std::nullopt; }

@@ -24,8 +24,6 @@ class PlainDisplay : public Display {
   void Clear(std::uint8_t attribute) override;
   void Flush() override;
   void RestoreCursorShape() override {}
-  void Suspend() override { Flush(); }
-  void Resume() override {}
   void Finish() override;
 
  private:

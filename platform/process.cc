@@ -66,7 +66,7 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
   posix_spawnattr_setsigmask(&attributes, &noneBlocked);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  display_.Suspend();
+  if (terminal_ != nullptr) terminal_->HandOver();
   int error;
   {
     IgnoreBreaks ignoreBreaks;
@@ -79,7 +79,7 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
       }
     }
   }
-  display_.Resume();
+  if (terminal_ != nullptr) terminal_->TakeBack();
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return {DosCodeFromErrno(error)};
   return {};

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/dos_fs.h"
+#include "platform/terminal.h"
 
 namespace cdonline {
 
@@ -21,17 +21,17 @@ class ProgramRunner {
                         const std::vector<std::string>& environment) = 0;
 };
 
-// Runs programs on the host. While one runs, the screen is handed to it (Display::Suspend,
-// so the terminal is in its normal mode with the cursor at the output position), and SIGINT
-// and SIGQUIT are ignored here while the program gets their default handling.
+// Runs programs on the host. While one runs, the terminal (when the run has one) is handed to
+// it, in its normal mode with the cursor shown; SIGINT and SIGQUIT are ignored here while the
+// program gets their default handling. Whatever the run has to show must be sent before.
 class HostProgramRunner : public ProgramRunner {
  public:
-  explicit HostProgramRunner(Display& display) : display_(display) {}
+  explicit HostProgramRunner(Terminal* terminal) : terminal_(terminal) {}
   DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment) override;
 
  private:
-  Display& display_;
+  Terminal* terminal_;
 };
 
 }  // namespace cdonline

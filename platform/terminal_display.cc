@@ -34,46 +34,36 @@ ScreenSize WindowSize(int fd) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(int fd, TerminalOptions options) {
-  if (isatty(fd) == 0 || !LoadTerminfo(fd)) return nullptr;
-  Capabilities caps;
-  caps.clear = Capability("clear");
-  caps.carriageReturn = Capability("cr");
-  caps.cursorDown = Capability("cud1");
-  caps.scrollForward = Capability("ind");
-  caps.cursorNormal = Capability("cnorm");
-  caps.attributesOff = Capability("sgr0");
-  caps.autoMarginsOff = Capability("rmam");
-  caps.autoMarginsOn = Capability("smam");
-  caps.cursorReport = Capability("u7");
-  caps.autoMargins = TerminfoFlag("am");
-  caps.lateWrap = TerminfoFlag("xenl");
+TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
+    : terminal_(terminal), fd_(terminal.Fd()), size_(WindowSize(terminal.Fd())) {
+  caps_.clear = Capability("clear");
+  caps_.carriageReturn = Capability("cr");
+  caps_.cursorDown = Capability("cud1");
+  caps_.scrollForward = Capability("ind");
+  caps_.cursorNormal = Capability("cnorm");
+  caps_.attributesOff = Capability("sgr0");
+  caps_.autoMarginsOff = Capability("rmam");
+  caps_.autoMarginsOn = Capability("smam");
+  caps_.cursorReport = Capability("u7");
+  caps_.autoMargins = TerminfoFlag("am");
+  caps_.lateWrap = TerminfoFlag("xenl");
   if (options.colour) {
-    caps.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
+    caps_.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
   }
-  if (TerminfoString("cup") == nullptr || caps.clear.empty() || caps.scrollForward.empty()) {
-    return nullptr;
-  }
-  if (!EnterRawMode(fd, caps.attributesOff + caps.cursorNormal)) return nullptr;
-  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(fd, WindowSize(fd), caps));
-}
-
-TerminalDisplay::TerminalDisplay(int fd, ScreenSize size, Capabilities caps)
-    : fd_(fd),
-      size_(size),
-      caps_(std::move(caps)),
-      shown_(static_cast<size_t>(size.width * size.height), kUnknownGlyph),
-      lastFlush_(std::chrono::steady_clock::now()) {
+  shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
+  lastFlush_ = std::chrono::steady_clock::now();
   out_ += caps_.attributesOff + caps_.colour;
   OnContinued([this] {
     Redraw();
     Flush();
   });
+  terminal_.OnTakenBack([this] { TakenBack(); });
 }
 
 TerminalDisplay::~TerminalDisplay() {
   Finish();
   OnContinued(nullptr);
+  terminal_.OnTakenBack(nullptr);
 }
 
 int& TerminalDisplay::Shown(int row, int col) {
@@ -181,14 +171,7 @@ void TerminalDisplay::Flush() {
 
 void TerminalDisplay::RestoreCursorShape() { out_ += caps_.cursorNormal; }
 
-void TerminalDisplay::Suspend() {
-  out_ += caps_.cursorNormal;
-  Flush();
-  LeaveRawMode();
-}
-
-void TerminalDisplay::Resume() {
-  ReenterRawMode();
+void TerminalDisplay::TakenBack() {
   ForgetScreen();
   out_ += caps_.attributesOff + caps_.colour;
   cursorLeftByProgram_ = true;
@@ -213,7 +196,7 @@ void TerminalDisplay::Finish() {
   finished_ = true;
   out_ += caps_.attributesOff + caps_.cursorNormal;
   Flush();
-  LeaveRawMode();
+  terminal_.Restore();
 }
 
 }  // namespace cdonline

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal.h"
 
 namespace cdonline {
 
@@ -17,10 +18,11 @@ struct TerminalOptions {
 
 class TerminalDisplay : public Display {
  public:
-  // A display on the terminal at `fd`, with its terminfo entry loaded and raw mode entered.
-  // Null when `fd` is no usable terminal.
-  static std::unique_ptr<TerminalDisplay> Open(int fd, TerminalOptions options);
+  // A display on `terminal`, which must outlive it.
+  TerminalDisplay(Terminal& terminal, TerminalOptions options);
   ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   ScreenSize Size() const override { return size_; }
   void PutCell(int row, int col, std::uint8_t glyph, std::uint8_t attribute) override;
@@ -29,8 +31,6 @@ class TerminalDisplay : public Display {
   void Clear(std::uint8_t attribute) override;
   void Flush() override;
   void RestoreCursorShape() override;
-  void Suspend() override;
-  void Resume() override;
   // Asked of the terminal itself (u7), since the other program's output is not known.
   std::optional<CellPosition> CursorAfterProgram() override;
   void Finish() override;
@@ -43,7 +43,6 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
-  TerminalDisplay(int fd, ScreenSize size, Capabilities caps);
   void MoveTo(int row, int col);
   void ForgetScreen();
   // Shows again every cell known to be on the screen, after the terminal was taken away.
@@ -51,6 +50,10 @@ class TerminalDisplay : public Display {
   void FlushIfDue();
   int& Shown(int row, int col);
 
+  // What another program left on the screen is not known; the cursor stands where it left it.
+  void TakenBack();
+
+  Terminal& terminal_;
   int fd_;
   ScreenSize size_;
   Capabilities caps_;

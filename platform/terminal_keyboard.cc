@@ -15,7 +15,7 @@ namespace {
 constexpr int kEscapeTimeMs = 25;
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd)
+TerminalKeyboard::TerminalKeyboard(const Terminal&, int fd)
     : fd_(fd), table_(BuildKeyTable([](const char* name) { return TerminfoString(name); })) {}
 
 bool TerminalKeyboard::ReadMore(Wait wait) {

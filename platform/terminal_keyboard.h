@@ -5,13 +5,14 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 
 namespace cdonline {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  // Reads from `fd`, a terminal whose terminfo entry is loaded.
-  explicit TerminalKeyboard(int fd);
+  // Reads from `fd`, a terminal; its keys are those of `terminal`'s terminfo entry.
+  TerminalKeyboard(const Terminal& terminal, int fd);
   std::optional<Key> PollKey() override;
   std::optional<Key> WaitKey() override;
 

@@ -26,8 +26,6 @@ class MemoryDisplay : public Display {
   void Clear(std::uint8_t attribute) override;
   void Flush() override { ++flushes_; }
   void RestoreCursorShape() override { ++cursorShapeRestores_; }
-  void Suspend() override { suspended_ = true; }
-  void Resume() override { suspended_ = false; }
   std::optional<CellPosition> CursorAfterProgram() override { return cursorAfterProgram; }
   void Finish() override { finished_ = true; }
 
@@ -44,7 +42,6 @@ class MemoryDisplay : public Display {
   int Scrolls() const { return scrolls_; }
   int Flushes() const { return flushes_; }
   int CursorShapeRestores() const { return cursorShapeRestores_; }
-  bool Suspended() const { return suspended_; }
   bool Finished() const { return finished_; }
 
  private:
@@ -57,7 +54,6 @@ class MemoryDisplay : public Display {
   int scrolls_ = 0;
   int flushes_ = 0;
   int cursorShapeRestores_ = 0;
-  bool suspended_ = false;
   bool finished_ = false;
 };
 

@@ -30,8 +30,7 @@ class Programs : public ::testing::Test {
     return runner.Run(program, arguments, Environment());
   }
   ScratchDir dir;
-  MemoryDisplay display;
-  HostProgramRunner runner{display};
+  HostProgramRunner runner{nullptr};  // no terminal to hand over: the run is in plain mode
 };
 
 TEST_F(Programs, StartsWithArgumentsAndEnvironmentAndWaits) {
@@ -40,7 +39,6 @@ TEST_F(Programs, StartsWithArgumentsAndEnvironmentAndWaits) {
   EXPECT_TRUE(Run("c:\\record.sh", {"/C", "copy a b"}).Ok());
   std::vector<std::uint8_t> out = ReadBytes(dir / "Record.sh.out");
   EXPECT_EQ(std::string(out.begin(), out.end()), "/C|copy a b|kept|");
-  EXPECT_FALSE(display.Suspended()) << "the screen is taken back";
 }
 
 TEST_F(Programs, ExitCodeIsNotReported) {

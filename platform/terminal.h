@@ -1,0 +1,39 @@
+// The terminal the run is shown on: its terminfo entry, its raw mode (platform/terminal_mode),
+// and handing it over to another program and taking it back. The terminal display and the
+// terminal keyboard work through it; the program runner hands it over.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace cdonline {
+
+class Terminal {
+ public:
+  // The terminal on `fd` with its terminfo entry loaded and raw mode entered. Null when `fd`
+  // is no terminal, has no terminfo entry, or lacks cursor addressing, clearing or scrolling.
+  static std::unique_ptr<Terminal> Open(int fd);
+  // Gives the terminal its saved mode back.
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int Fd() const { return fd_; }
+
+  // For another program: the cursor is shown and the saved mode is back.
+  void HandOver();
+  // After it: raw mode again, and `onTakenBack` (what that program left on the screen is not
+  // known to the display).
+  void TakeBack();
+  void OnTakenBack(std::function<void()> action) { onTakenBack_ = std::move(action); }
+
+  // At the end of the run: the saved mode is back. Safe to call twice.
+  void Restore();
+
+ private:
+  explicit Terminal(int fd) : fd_(fd) {}
+  int fd_;
+  std::function<void()> onTakenBack_;
+};
+
+}  // namespace cdonline
