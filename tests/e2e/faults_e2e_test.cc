@@ -10,8 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <random>
-#include <thread>
 
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
@@ -134,90 +132,52 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Starts cdonline in plain mode, with y answered, and returns its pid.
-pid_t StartPlain(const std::map<std::string, std::string>& environment, int* inputFd) {
-  std::signal(SIGPIPE, SIG_IGN);  // the input is written before the program may be killed
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, in[0]);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  std::vector<std::string> argv = {CdonlineProgram(), "C:", "7"};
-  std::vector<std::string> envp;
-  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
-  std::vector<char*> argvPointers, envPointers;
-  for (auto& text : argv) argvPointers.push_back(text.data());
-  for (auto& text : envp) envPointers.push_back(text.data());
-  argvPointers.push_back(nullptr);
-  envPointers.push_back(nullptr);
-  pid_t child = -1;
-  posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  *inputFd = in[1];
-  return child;
-}
+struct KillCase {
+  const char* name;
+  const char* fault;
+  size_t writesDone;  // update writes done before the kill
+};
 
-TEST_F(Faults, KilledAtAnyMomentLeavesEveryRecordWholeAndTheBackupWhole) {
+class KilledMidRun : public Faults, public ::testing::WithParamInterface<KillCase> {};
+
+// 4000 records, disc 7 at every even one: 2000 writes in the update pass.
+TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
   MakeDirectory(Work());
   const std::vector<std::uint8_t> original = SpreadDatabase(4000, 2);
-  const std::vector<std::uint8_t> previousBackup(4096, 0x42);
-  std::mt19937 random(20261222);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
-  int killedMidUpdate = 0;
-  for (int round = 0; round < 25; ++round) {
-    WriteBytes(DataFile(), original);
-    WriteBytes(BackupFile(), previousBackup);
-    int input = -1;
-    pid_t child = StartPlain(Environment(), &input);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(write(input, "y", 1), 1);
-    close(input);
-    // The update pass starts as soon as the new backup has replaced the previous one.
-    for (int wait = 0; wait < 5000; ++wait) {
-      struct stat info {};
-      if (stat(BackupFile().c_str(), &info) == 0 &&
-          static_cast<size_t>(info.st_size) == original.size()) {
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-
-    std::vector<std::uint8_t> after = ReadBytes(DataFile());
-    ASSERT_EQ(after.size(), original.size());
-    size_t updated = 0;
-    for (size_t n = 1; n <= 4000; ++n) {
-      AreaRecord old = RecordOf(original, n);
-      AreaRecord now = RecordOf(after, n);
-      bool whole = now == old || (OfDiscSeven(old) && now == PutOnline(old));
-      ASSERT_TRUE(whole) << "round " << round << ": record " << n << " is neither old nor new";
-      if (now != old) ++updated;
-    }
-    if (updated > 0 && updated < 2000 && WIFSIGNALED(status)) ++killedMidUpdate;
-    std::vector<std::uint8_t> backup = ReadBytes(BackupFile());
-    ASSERT_TRUE(backup == previousBackup || backup == original)
-        << "round " << round << ": the backup is a part";
+  WriteBytes(DataFile(), original);
+  WriteBytes(BackupFile(), std::vector<std::uint8_t>(4096, 0x42));
+  std::map<std::string, std::string> environment = Environment(GetParam().fault);
+  PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y");
+  EXPECT_EQ(run.exitStatus, 128 + SIGKILL);
+  std::vector<std::uint8_t> after = ReadBytes(DataFile());
+  ASSERT_EQ(after.size(), original.size());
+  for (size_t n = 1; n <= 4000; ++n) {
+    AreaRecord old = RecordOf(original, n);
+    bool updated = OfDiscSeven(old) && n / 2 <= GetParam().writesDone;
+    ASSERT_EQ(RecordOf(after, n), updated ? PutOnline(old) : old) << "record " << n;
   }
-  std::cout << killedMidUpdate << " of 25 kills landed in the middle of the update pass\n";
-  EXPECT_GT(killedMidUpdate, 0) << "no kill landed in the middle of the update pass";
+  EXPECT_EQ(ReadBytes(BackupFile()), original) << "the backup is the whole old database";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KilledMidRun,
+    // Reads: 1 to open, 4000 + 4000 for the checks, 250 + 250 to compare the backup, then the
+    // update's; the first update read is the 8502nd.
+    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8502:kill", 0},
+                      KillCase{"AfterTheFirstWrite", "pwrite:1:kill", 1},
+                      KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
+                      KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());
   const size_t records = 3000;
   WriteBytes(DataFile(), SpreadDatabase(records, 3));
-  int input = -1;
-  pid_t child = StartPlain(Environment(), &input);
+  Started started = StartProgram({CdonlineProgram(), "C:", "7"}, Environment(), Input::kPipe);
+  pid_t child = started.pid;
   ASSERT_GT(child, 0);
-  ASSERT_EQ(write(input, "y", 1), 1);
-  close(input);
+  ASSERT_EQ(write(started.input, "y", 1), 1);
+  close(started.input);
   // Once the update pass has begun (the backup is made and checked by then: a write during
   // the check would rightly stop the run), rename every area of disc 3, one record at a time,
   // straight in the shared file.

@@ -1,5 +1,6 @@
 #include "tests/e2e/programs.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -150,6 +151,39 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
   waitpid(child, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+Started StartProgram(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, Input input) {
+  int in[2] = {-1, -1};
+  if (input == Input::kPipe && pipe(in) != 0) return {};
+  std::signal(SIGPIPE, SIG_IGN);  // input may be written after the program has ended
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input == Input::kPipe) {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> argv = arguments;
+  std::vector<std::string> envp;
+  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
+  auto argvPointers = Pointers(argv);
+  auto envPointers = Pointers(envp);
+  Started started;
+  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+                  envPointers.data()) != 0) {
+    started.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (input == Input::kPipe) {
+    close(in[0]);
+    started.input = in[1];
+  }
+  return started;
 }
 
 TmuxSession::TmuxSession(int width, int height, const std::vector<std::string>& arguments,

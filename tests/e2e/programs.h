@@ -1,6 +1,8 @@
 // The built programs run for real: in plain mode with pipes, and in a real terminal (tmux).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +45,20 @@ struct PlainRun {
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment,
                   const std::string& input = "");
+
+// A program started without waiting for it: its pid (-1 when it could not start) and, when
+// asked for, the writing end of a pipe on its standard input.
+struct Started {
+  pid_t pid = -1;
+  int input = -1;
+};
+enum class Input { kNone, kPipe };
+
+// Starts `arguments` with exactly `environment`, standard output on /dev/null, standard input
+// a pipe (kPipe) or /dev/null.
+Started StartProgram(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment,
+                     Input input = Input::kNone);
 
 // One tmux server of its own, one window of the given size running a command.
 class TmuxSession {

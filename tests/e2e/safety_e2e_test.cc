@@ -67,25 +67,6 @@ std::vector<std::string> AsNobody(const std::vector<std::string>& arguments,
   return command;
 }
 
-// Starts `argv` with exactly `envp`, standard output on /dev/null; its pid.
-pid_t Start(std::vector<std::string> argv, std::vector<std::string> envp) {
-  std::vector<char*> argvPointers, envPointers;
-  for (auto& text : argv) argvPointers.push_back(text.data());
-  for (auto& text : envp) envPointers.push_back(text.data());
-  argvPointers.push_back(nullptr);
-  envPointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  if (posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
-                  envPointers.data()) != 0) {
-    child = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
-}
-
 class Tree {
  public:
   std::string Work() const { return dir / "MWORK"; }
@@ -426,8 +407,10 @@ TEST(Copy, TerminatedMidCopyLeavesNoTemporaryFileAndTheOldBackup) {
   { std::ofstream data(tree.DataFile(), std::ios::binary); }
   ASSERT_EQ(truncate(tree.DataFile().c_str(), 4LL << 30), 0);
   WriteBytes(tree.BackupFile(), {'o', 'l', 'd'});
-  pid_t child = Start({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
-                      {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + tree.dir.path()});
+  pid_t child =
+      StartProgram({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                   {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}})
+          .pid;
   ASSERT_GT(child, 0);
   // The copy is under way once the new file holds some of it.
   std::string fds = "/proc/" + std::to_string(child) + "/fd";
@@ -472,8 +455,9 @@ TEST(Farea, HugeSparseFileIsReadInFlatMemory) {
   MakeDirectory(tree.Work());
   { std::ofstream data(tree.DataFile(), std::ios::binary); }
   ASSERT_EQ(truncate(tree.DataFile().c_str(), 2LL << 30), 0);
-  pid_t child = Start({FareaProgram(), "C:", "--disc", "5"},
-                      {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + tree.dir.path()});
+  pid_t child = StartProgram({FareaProgram(), "C:", "--disc", "5"},
+                             {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}})
+                    .pid;
   ASSERT_GT(child, 0);
   int status = 0;
   rusage usage{};
