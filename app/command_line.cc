@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/termination.h"
+#include "app/text_to_number.h"
 #include "areadb/area_file.h"
 
 namespace cdonline {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,22 +15,5 @@ extern std::int16_t CdNumber;
 // rounded). Ends the run with "Missing command line arguments!" or "Invalid Offline CD
 // number!", or with failure 6 when the number does not fit 16 bits; returns otherwise.
 void ParseCommandLine(std::string_view text);
-
-// An exact real number: (negative ? -1 : 1) * mantissa * 10^exponent. Kept in decimal so that
-// rounding to an integer is decided on the digits themselves, never on a binary neighbour.
-struct RealNumber {
-  bool negative = false;
-  std::uint64_t mantissa = 0;
-  int exponent = 0;
-  bool operator==(const RealNumber&) const = default;
-};
-
-// The number at the start of `text`, in decimal ("-12.5E3") or radix ("&HFF", "&O17",
-// "&B101", "&17") form. A text that holds no number gives 0; the conversion never fails.
-RealNumber TextToNumber(std::string_view text);
-
-// Rounded to the nearest integer, halves to the even neighbour; empty when the result lies
-// outside -32768..32767.
-std::optional<std::int16_t> RoundToInt16(const RealNumber& number);
 
 }  // namespace cdonline

@@ -1,7 +1,7 @@
-// Number conversion of the command line: decimal and radix forms, and rounding to 16 bits.
-#include <limits>
+#include "app/text_to_number.h"
 
-#include "app/command_line.h"
+#include <limits>
+#include <string>
 
 namespace cdonline {
 namespace {

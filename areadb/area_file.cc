@@ -183,26 +183,6 @@ void OpenAndReadArea(std::int16_t recordNumber) {
   ReadArea(recordNumber);
 }
 
-void WriteAreaAndClose(std::int16_t recordNumber) {
-  if (recordNumber < 1) return;
-  WriteArea(recordNumber);
-  CloseAreaFile();
-}
-
-void ReadAreaOnce(std::int16_t recordNumber) {
-  if (recordNumber < 1) return;
-  OpenAreaFile();
-  ReadArea(recordNumber);
-  CloseAreaFile();
-}
-
-void WriteAreaOnce(std::int16_t recordNumber) {
-  if (recordNumber < 1) return;
-  OpenAreaFile();
-  WriteArea(recordNumber);
-  CloseAreaFile();
-}
-
 void CloseEveryAreaFile() {
   // The run is ending already: what these closes report can change nothing of it.
   // Without a host (a test that ended its scope) the handles are forgotten, not closed.

@@ -56,12 +56,6 @@ std::int32_t CountAreas();
 
 // OpenAreaFile, then ReadArea(n); nothing at all for n < 1.
 void OpenAndReadArea(std::int16_t recordNumber);
-// WriteArea(n), then CloseAreaFile; nothing at all for n < 1.
-void WriteAreaAndClose(std::int16_t recordNumber);
-// OpenAreaFile, ReadArea(n), CloseAreaFile; nothing at all for n < 1.
-void ReadAreaOnce(std::int16_t recordNumber);
-// OpenAreaFile, WriteArea(n), CloseAreaFile; nothing at all for n < 1.
-void WriteAreaOnce(std::int16_t recordNumber);
 
 // Closes every file the run has open and releases the directory lock (at the end of a run).
 // Also forgets the file numbers.

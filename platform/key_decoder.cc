@@ -181,8 +181,9 @@ std::vector<KeySequence> BuildKeyTable(
   return table;
 }
 
-DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, bool force,
+DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, MoreBytes more,
                        const std::vector<KeySequence>& table) {
+  bool force = more == MoreBytes::kNoneComing;
   if (bytes.empty()) return {};
   std::uint8_t first = bytes[0];
   if (first == kEscape) return DecodeEscape(bytes, force, table);

@@ -36,9 +36,12 @@ struct DecodeResult {
   Key key;
 };
 
-// Decodes the first key of `bytes`. With `force`, a sequence that could still grow is
-// resolved as it stands: a lone Escape is the Escape key.
-DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, bool force,
+// Whether more bytes may still arrive for a sequence that has begun. With kNoneComing, a
+// sequence that could still grow is resolved as it stands: a lone Escape is the Escape key.
+enum class MoreBytes { kMayCome, kNoneComing };
+
+// Decodes the first key of `bytes`.
+DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, MoreBytes more,
                        const std::vector<KeySequence>& table);
 
 }  // namespace cdonline

@@ -42,10 +42,10 @@ bool TerminalKeyboard::ReadMore(Wait wait) {
 std::optional<Key> TerminalKeyboard::TakeKey(Wait waitForFirstByte) {
   for (;;) {
     if (pending_.empty() && !ReadMore(waitForFirstByte)) return std::nullopt;
-    DecodeResult result = DecodeKey(pending_, false, table_);
+    DecodeResult result = DecodeKey(pending_, MoreBytes::kMayCome, table_);
     if (result.status == DecodeStatus::kPartial) {
       if (ReadMore(Wait::kEscapeTime)) continue;
-      result = DecodeKey(pending_, true, table_);
+      result = DecodeKey(pending_, MoreBytes::kNoneComing, table_);
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(result.consumed));
     if (result.status == DecodeStatus::kKey) return result.key;

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/text_to_number.h"
 
 #include <gtest/gtest.h>
 

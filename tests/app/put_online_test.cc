@@ -18,7 +18,9 @@ using testing::DiscsWithOneOnline;
 using testing::Harness;
 using testing::kBackupFile;
 using testing::kDataFile;
-using testing::MakeArea;
+using testing::LocalArea;
+using testing::OfflineCdArea;
+using testing::OnlineCdArea;
 using testing::PutOnline;
 using testing::RecordOf;
 
@@ -157,7 +159,7 @@ TEST(PutCdOnline, MissingDiscSaysSoAndChangesNothing) {
 
 TEST(PutCdOnline, AreaOfTheDiscWithClearFlagsStillCountsAndIsUpdated) {
   Harness harness;
-  std::vector<std::uint8_t> before = Database({MakeArea(false, false, 9), MakeArea(true, true, 2)});
+  std::vector<std::uint8_t> before = Database({LocalArea(9), OfflineCdArea(2)});
   harness.AddDatabase(before);
   harness.Run("C: 9");
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
@@ -195,7 +197,7 @@ TEST(PutCdOnline, MissingWorkDirectoryFailsAfterTheFirstAnnouncement) {
 
 TEST(PutCdOnline, TrailingPartOfARecordIsNeitherCountedNorWritten) {
   Harness harness;
-  std::vector<std::uint8_t> before = Database({MakeArea(true, true, 7)});
+  std::vector<std::uint8_t> before = Database({OfflineCdArea(7)});
   before.insert(before.end(), 100, 0x77);
   harness.AddDatabase(before);
   harness.Run("C: 7");

@@ -266,12 +266,10 @@ TEST_F(MemoryFiles, FileNumbersAreTheLowestFree) {
   EXPECT_EQ(AreaFileNumber, 2);
   AreaFileNumber = 1;
   CloseAreaFile();
-  ReadAreaOnce(1);
-  EXPECT_EQ(AreaFileNumber, 1);
-  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 52) << "the once-operations close again";
-  WriteAreaOnce(2);
-  EXPECT_EQ(FailureOf([] { CountAreas(); }), 52);
-  EXPECT_EQ(files.OpenHandles(), 1) << "the opening under number 2 stays open";
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 52) << "number 1 is closed";
+  OpenAreaFile();
+  EXPECT_EQ(AreaFileNumber, 1) << "the lowest free number again";
+  EXPECT_EQ(files.OpenHandles(), 2);
   CloseEveryAreaFile();
   EXPECT_EQ(files.OpenHandles(), 0);
 }
@@ -281,17 +279,6 @@ TEST_F(MemoryFiles, OpenAndReadAreaZeroDoesNotOpen) {
   OpenAndReadArea(0);
   EXPECT_EQ(AreaFileNumber, 7);
   EXPECT_EQ(files.Calls(FsCall::kOpen), 0);
-}
-
-TEST_F(MemoryFiles, WriteAreaAndCloseWritesThenCloses) {
-  OpenAreaFile();
-  AreaBuffer.fill(0x61);
-  WriteAreaAndClose(1);
-  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT")[0], 0x61);
-  EXPECT_EQ(files.OpenHandles(), 0);
-  OpenAreaFile();
-  WriteAreaAndClose(0);
-  EXPECT_EQ(files.OpenHandles(), 1) << "nothing at all for record 0";
 }
 
 struct StoreFailure {

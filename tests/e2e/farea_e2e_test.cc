@@ -78,7 +78,7 @@ TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
 
 // A record with every field set, unusual bytes included.
 AreaRecord FullRecord() {
-  AreaRecord record = MakeArea(true, true, -2, "  lead\x01 ctrl\x84");
+  AreaRecord record = OfflineCdArea(-2, "  lead\x01 ctrl\x84");
   AreaRecord saved = AreaBuffer;
   AreaBuffer = record;
   std::string texts[] = {"one", "two \"quoted\"", "back\\slash", "", "\xC9\xCD\xBB"};
@@ -104,7 +104,7 @@ AreaRecord FullRecord() {
 TEST(Farea, JsonGivesEveryFieldOfEveryRecord) {
   ScratchDir dir;
   MakeDirectory(dir / "mwork");
-  std::vector<std::uint8_t> bytes = Database({MakeArea(false, false, 0, "first"), FullRecord()});
+  std::vector<std::uint8_t> bytes = Database({LocalArea(0, "first"), FullRecord()});
   bytes.insert(bytes.end(), 10, 0xEE);
   WriteBytes(dir / "mwork/farea.dat", bytes);
   PlainRun run = Farea(dir / "mwork/farea.dat", {"C:", "--json"},
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FareaFailure,
 TEST(Farea, ReadOnlyFileIsShown) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
-  WriteBytes(dir / "MWORK/FAREA.DAT", Database({MakeArea(true, true, 4, "four")}));
+  WriteBytes(dir / "MWORK/FAREA.DAT", Database({OfflineCdArea(4, "four")}));
   chmod((dir / "MWORK/FAREA.DAT").c_str(), 0444);
   PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {dir.path()});
   EXPECT_EQ(run.exitStatus, 0);

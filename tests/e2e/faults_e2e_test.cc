@@ -22,7 +22,7 @@ namespace {
 std::vector<std::uint8_t> SpreadDatabase(size_t records, size_t spacing) {
   std::vector<AreaRecord> areas;
   for (size_t n = 1; n <= records; ++n) {
-    areas.push_back(MakeArea(true, true, n % spacing == 0 ? 7 : 3, "area " + std::to_string(n)));
+    areas.push_back(OfflineCdArea(n % spacing == 0 ? 7 : 3, "area " + std::to_string(n)));
   }
   return Database(areas);
 }
@@ -183,7 +183,7 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   // straight in the shared file.
   int fd = open(DataFile().c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  const AreaRecord firstUpdated = PutOnline(MakeArea(true, true, 7, "area 3"));
+  const AreaRecord firstUpdated = PutOnline(OfflineCdArea(7, "area 3"));
   bool updating = WaitUntil([&] {
     AreaRecord record{};
     return pread(fd, record.data(), record.size(), 2 * 4096) == 4096 && record == firstUpdated;
@@ -192,7 +192,7 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   std::vector<size_t> renamed;
   for (size_t n = 1; n <= records; ++n) {
     if (n % 3 == 0) continue;
-    AreaRecord record = MakeArea(true, true, 3, "renamed " + std::to_string(n));
+    AreaRecord record = OfflineCdArea(3, "renamed " + std::to_string(n));
     ASSERT_EQ(pwrite(fd, record.data(), record.size(), static_cast<off_t>((n - 1) * 4096)), 4096);
     renamed.push_back(n);
   }
@@ -202,11 +202,11 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::vector<std::uint8_t> after = ReadBytes(DataFile());
   for (size_t n : renamed) {
-    ASSERT_EQ(RecordOf(after, n), MakeArea(true, true, 3, "renamed " + std::to_string(n)))
+    ASSERT_EQ(RecordOf(after, n), OfflineCdArea(3, "renamed " + std::to_string(n)))
         << "record " << n;
   }
   for (size_t n = 3; n <= records; n += 3) {
-    ASSERT_EQ(RecordOf(after, n), PutOnline(MakeArea(true, true, 7, "area " + std::to_string(n))));
+    ASSERT_EQ(RecordOf(after, n), PutOnline(OfflineCdArea(7, "area " + std::to_string(n))));
   }
 }
 

@@ -23,7 +23,7 @@ struct HostileCase {
 
 std::string Database(const std::string& root) {
   MakeDirectory(root + "/MWORK");
-  WriteBytes(root + "/MWORK/FAREA.DAT", testing::Database({MakeArea(true, true, 7, "seven")}));
+  WriteBytes(root + "/MWORK/FAREA.DAT", testing::Database({OfflineCdArea(7, "seven")}));
   return "C:";
 }
 

@@ -22,7 +22,7 @@ enum class Mode { kPlain, kTerminal };
 enum class FilesAfter { kUpdated, kUnchanged, kCreatedEmpty, kNoWorkDirectory };
 
 std::vector<std::uint8_t> WithoutDiscSeven() {
-  return Database({MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local")});
+  return Database({OfflineCdArea(3, "three"), LocalArea(0, "local")});
 }
 
 // The database as a successful run for disc 7 leaves it.

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/text_to_number.h"
 #include "areadb/area_file.h"
 #include "platform/run_end.h"
 #include "tests/support/test_host.h"

@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   });
   std::span<const std::uint8_t> bytes(data, size);
   while (!bytes.empty()) {
-    DecodeResult result = DecodeKey(bytes, false, table);
+    DecodeResult result = DecodeKey(bytes, MoreBytes::kMayCome, table);
     if (result.status == DecodeStatus::kPartial) {
       if (result.consumed != 0) std::abort();
-      result = DecodeKey(bytes, true, table);
+      result = DecodeKey(bytes, MoreBytes::kNoneComing, table);
       if (result.status == DecodeStatus::kPartial) std::abort();
     }
     if (result.consumed == 0 || result.consumed > bytes.size()) std::abort();

@@ -21,7 +21,7 @@ const char* FakeTerminfo(const char* name) {
 struct KeyCase {
   const char* name;
   std::string bytes;
-  bool force;
+  MoreBytes more;
   DecodeStatus status;
   size_t consumed;
   Key key;
@@ -29,11 +29,13 @@ struct KeyCase {
 
 class Decoder : public ::testing::TestWithParam<KeyCase> {};
 
+using enum MoreBytes;
+
 TEST_P(Decoder, DecodesTheFirstKey) {
   static const std::vector<KeySequence> table = BuildKeyTable(FakeTerminfo);
   const KeyCase& c = GetParam();
   std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
-  DecodeResult result = DecodeKey(bytes, c.force, table);
+  DecodeResult result = DecodeKey(bytes, c.more, table);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.consumed, c.consumed);
   if (c.status == DecodeStatus::kKey) {
@@ -49,53 +51,53 @@ constexpr auto kKey = DecodeStatus::kKey;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Decoder,
     ::testing::Values(
-        KeyCase{"F1", "\x1bOP", false, kKey, 3, {0, 0x3B}},
-        KeyCase{"F1Tilde", "\x1b[11~", false, kKey, 5, {0, 0x3B}},
-        KeyCase{"F5", "\x1b[15~", false, kKey, 5, {0, 0x3F}},
-        KeyCase{"F10", "\x1b[21~", false, kKey, 5, {0, 0x44}},
-        KeyCase{"F11", "\x1b[23~", false, kKey, 5, {0, 0x85}},
-        KeyCase{"F12", "\x1b[24~", false, kKey, 5, {0, 0x86}},
-        KeyCase{"ShiftF1", "\x1b[1;2P", false, kKey, 6, {0, 0x54}},
-        KeyCase{"ShiftF10", "\x1b[21;2~", false, kKey, 7, {0, 0x5D}},
-        KeyCase{"CtrlF1", "\x1b[1;5P", false, kKey, 6, {0, 0x5E}},
-        KeyCase{"AltF10", "\x1b[21;3~", false, kKey, 7, {0, 0x71}},
-        KeyCase{"UpNormalMode", "\x1b[A", false, kKey, 3, {0, 0x48}},
-        KeyCase{"UpApplicationMode", "\x1bOA", false, kKey, 3, {0, 0x48}},
-        KeyCase{"DownNormalMode", "\x1b[B", false, kKey, 3, {0, 0x50}},
-        KeyCase{"LeftApplicationMode", "\x1bOD", false, kKey, 3, {0, 0x4B}},
-        KeyCase{"RightNormalMode", "\x1b[C", false, kKey, 3, {0, 0x4D}},
-        KeyCase{"Home", "\x1b[H", false, kKey, 3, {0, 0x47}},
-        KeyCase{"HomeTilde", "\x1b[1~", false, kKey, 4, {0, 0x47}},
-        KeyCase{"End", "\x1bOF", false, kKey, 3, {0, 0x4F}},
-        KeyCase{"EndTilde", "\x1b[4~", false, kKey, 4, {0, 0x4F}},
-        KeyCase{"PgUp", "\x1b[5~", false, kKey, 4, {0, 0x49}},
-        KeyCase{"PgDn", "\x1b[6~", false, kKey, 4, {0, 0x51}},
-        KeyCase{"Insert", "\x1b[2~", false, kKey, 4, {0, 0x52}},
-        KeyCase{"Delete", "\x1b[3~", false, kKey, 4, {0, 0x53}},
-        KeyCase{"ShiftTab", "\x1b[Z", false, kKey, 3, {0, 0x0F}},
-        KeyCase{"TerminfoOnlySequence", "\x1b[99;99~", false, kKey, 8, {0, 0x8C}},
-        KeyCase{"AltY", "\x1by", false, kKey, 2, {0, 0x15}},
-        KeyCase{"AltQ", "\x1bQ", false, kKey, 2, {0, 0x10}},
-        KeyCase{"AltM", "\x1bm", false, kKey, 2, {0, 0x32}},
-        KeyCase{"LoneEscapeWaits", "\x1b", false, DecodeStatus::kPartial, 0, {}},
-        KeyCase{"LoneEscapeForced", "\x1b", true, kKey, 1, {0x1B, 0x01}},
-        KeyCase{"SplitSequenceWaits", "\x1b[2", false, DecodeStatus::kPartial, 0, {}},
-        KeyCase{"SplitSs3Waits", "\x1bO", false, DecodeStatus::kPartial, 0, {}},
-        KeyCase{"EscapeThenEscape", "\x1b\x1b", false, kKey, 1, {0x1B, 0x01}},
-        KeyCase{"UnknownSequenceDropped", "\x1b[200~x", false, DecodeStatus::kDropped, 6, {}},
-        KeyCase{"Enter", "\r", false, kKey, 1, {0x0D, 0}},
-        KeyCase{"DelIsBackspace", "\x7f", false, kKey, 1, {0x08, 0}},
-        KeyCase{"CtrlBackspace", "\x08", false, kKey, 1, {0x08, 0}},
-        KeyCase{"Tab", "\t", false, kKey, 1, {0x09, 0}},
-        KeyCase{"CtrlC", "\x03", false, kKey, 1, {0x03, 0}},
-        KeyCase{"CtrlAt", std::string(1, '\0'), false, kKey, 1, {0, 0x03}},
-        KeyCase{"LetterY", "yes", false, kKey, 1, {'y', 0}},
-        KeyCase{"AUmlaut", "\xc3\xa4", false, kKey, 2, {0x84, 0}},
-        KeyCase{"BoxDrawing", "\xe2\x95\x94", false, kKey, 3, {0xC9, 0}},
-        KeyCase{"SplitUtf8Waits", "\xc3", false, DecodeStatus::kPartial, 0, {}},
-        KeyCase{"NoCodePageByteDropped", "\xe2\x82\xac", false, DecodeStatus::kDropped, 3, {}},
-        KeyCase{"StrayContinuationDropped", "\x80y", false, DecodeStatus::kDropped, 1, {}},
-        KeyCase{"Nothing", "", false, DecodeStatus::kEmpty, 0, {}}),
+        KeyCase{"F1", "\x1bOP", kMayCome, kKey, 3, {0, 0x3B}},
+        KeyCase{"F1Tilde", "\x1b[11~", kMayCome, kKey, 5, {0, 0x3B}},
+        KeyCase{"F5", "\x1b[15~", kMayCome, kKey, 5, {0, 0x3F}},
+        KeyCase{"F10", "\x1b[21~", kMayCome, kKey, 5, {0, 0x44}},
+        KeyCase{"F11", "\x1b[23~", kMayCome, kKey, 5, {0, 0x85}},
+        KeyCase{"F12", "\x1b[24~", kMayCome, kKey, 5, {0, 0x86}},
+        KeyCase{"ShiftF1", "\x1b[1;2P", kMayCome, kKey, 6, {0, 0x54}},
+        KeyCase{"ShiftF10", "\x1b[21;2~", kMayCome, kKey, 7, {0, 0x5D}},
+        KeyCase{"CtrlF1", "\x1b[1;5P", kMayCome, kKey, 6, {0, 0x5E}},
+        KeyCase{"AltF10", "\x1b[21;3~", kMayCome, kKey, 7, {0, 0x71}},
+        KeyCase{"UpNormalMode", "\x1b[A", kMayCome, kKey, 3, {0, 0x48}},
+        KeyCase{"UpApplicationMode", "\x1bOA", kMayCome, kKey, 3, {0, 0x48}},
+        KeyCase{"DownNormalMode", "\x1b[B", kMayCome, kKey, 3, {0, 0x50}},
+        KeyCase{"LeftApplicationMode", "\x1bOD", kMayCome, kKey, 3, {0, 0x4B}},
+        KeyCase{"RightNormalMode", "\x1b[C", kMayCome, kKey, 3, {0, 0x4D}},
+        KeyCase{"Home", "\x1b[H", kMayCome, kKey, 3, {0, 0x47}},
+        KeyCase{"HomeTilde", "\x1b[1~", kMayCome, kKey, 4, {0, 0x47}},
+        KeyCase{"End", "\x1bOF", kMayCome, kKey, 3, {0, 0x4F}},
+        KeyCase{"EndTilde", "\x1b[4~", kMayCome, kKey, 4, {0, 0x4F}},
+        KeyCase{"PgUp", "\x1b[5~", kMayCome, kKey, 4, {0, 0x49}},
+        KeyCase{"PgDn", "\x1b[6~", kMayCome, kKey, 4, {0, 0x51}},
+        KeyCase{"Insert", "\x1b[2~", kMayCome, kKey, 4, {0, 0x52}},
+        KeyCase{"Delete", "\x1b[3~", kMayCome, kKey, 4, {0, 0x53}},
+        KeyCase{"ShiftTab", "\x1b[Z", kMayCome, kKey, 3, {0, 0x0F}},
+        KeyCase{"TerminfoOnlySequence", "\x1b[99;99~", kMayCome, kKey, 8, {0, 0x8C}},
+        KeyCase{"AltY", "\x1by", kMayCome, kKey, 2, {0, 0x15}},
+        KeyCase{"AltQ", "\x1bQ", kMayCome, kKey, 2, {0, 0x10}},
+        KeyCase{"AltM", "\x1bm", kMayCome, kKey, 2, {0, 0x32}},
+        KeyCase{"LoneEscapeWaits", "\x1b", kMayCome, DecodeStatus::kPartial, 0, {}},
+        KeyCase{"LoneEscapeForced", "\x1b", kNoneComing, kKey, 1, {0x1B, 0x01}},
+        KeyCase{"SplitSequenceWaits", "\x1b[2", kMayCome, DecodeStatus::kPartial, 0, {}},
+        KeyCase{"SplitSs3Waits", "\x1bO", kMayCome, DecodeStatus::kPartial, 0, {}},
+        KeyCase{"EscapeThenEscape", "\x1b\x1b", kMayCome, kKey, 1, {0x1B, 0x01}},
+        KeyCase{"UnknownSequenceDropped", "\x1b[200~x", kMayCome, DecodeStatus::kDropped, 6, {}},
+        KeyCase{"Enter", "\r", kMayCome, kKey, 1, {0x0D, 0}},
+        KeyCase{"DelIsBackspace", "\x7f", kMayCome, kKey, 1, {0x08, 0}},
+        KeyCase{"CtrlBackspace", "\x08", kMayCome, kKey, 1, {0x08, 0}},
+        KeyCase{"Tab", "\t", kMayCome, kKey, 1, {0x09, 0}},
+        KeyCase{"CtrlC", "\x03", kMayCome, kKey, 1, {0x03, 0}},
+        KeyCase{"CtrlAt", std::string(1, '\0'), kMayCome, kKey, 1, {0, 0x03}},
+        KeyCase{"LetterY", "yes", kMayCome, kKey, 1, {'y', 0}},
+        KeyCase{"AUmlaut", "\xc3\xa4", kMayCome, kKey, 2, {0x84, 0}},
+        KeyCase{"BoxDrawing", "\xe2\x95\x94", kMayCome, kKey, 3, {0xC9, 0}},
+        KeyCase{"SplitUtf8Waits", "\xc3", kMayCome, DecodeStatus::kPartial, 0, {}},
+        KeyCase{"NoCodePageByteDropped", "\xe2\x82\xac", kMayCome, DecodeStatus::kDropped, 3, {}},
+        KeyCase{"StrayContinuationDropped", "\x80y", kMayCome, DecodeStatus::kDropped, 1, {}},
+        KeyCase{"Nothing", "", kMayCome, DecodeStatus::kEmpty, 0, {}}),
     testing::CaseName());
 
 }  // namespace

@@ -36,7 +36,9 @@ void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly)
   files.AddFile(kDataFile, bytes, readOnly);
 }
 
-AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {
+namespace {
+
+AreaRecord Area(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {
   AreaRecord made{};
   BlankRecord(made);
   SetCdRomFlag(made, cdRom ? 1 : 0);
@@ -45,6 +47,18 @@ AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::stri
   std::string text = name;
   SetText0(made, text);
   return made;
+}
+
+}  // namespace
+
+AreaRecord OfflineCdArea(std::int16_t disc, const std::string& name) {
+  return Area(true, true, disc, name);
+}
+
+AreaRecord OnlineCdArea(const std::string& name) { return Area(true, false, 0, name); }
+
+AreaRecord LocalArea(std::int16_t disc, const std::string& name) {
+  return Area(false, false, disc, name);
 }
 
 std::vector<std::uint8_t> Database(const std::vector<AreaRecord>& records) {
@@ -68,14 +82,13 @@ AreaRecord PutOnline(AreaRecord record) {
 }
 
 std::vector<std::uint8_t> DiscsWithOneOnline() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, false, 0, "online"),
-                   MakeArea(true, true, 3, "three"), MakeArea(false, false, 0, "local"),
-                   MakeArea(true, true, 7, "seven b")});
+  return Database({OfflineCdArea(7, "seven a"), OnlineCdArea("online"), OfflineCdArea(3, "three"),
+                   LocalArea(0, "local"), OfflineCdArea(7, "seven b")});
 }
 
 std::vector<std::uint8_t> DiscsAllOffline() {
-  return Database({MakeArea(true, true, 7, "seven a"), MakeArea(true, true, 3, "three"),
-                   MakeArea(true, true, 7, "seven b")});
+  return Database(
+      {OfflineCdArea(7, "seven a"), OfflineCdArea(3, "three"), OfflineCdArea(7, "seven b")});
 }
 
 }  // namespace cdonline::testing

@@ -31,8 +31,11 @@ struct Harness : TestHost {
   int exitStatus = -1;
 };
 
-// A blank record (every field empty) with the given disc fields and name.
-AreaRecord MakeArea(bool cdRom, bool offline, std::int16_t disc, const std::string& name = "");
+// Blank records (every field empty) of each kind of area, with a name and an offline disc
+// number.
+AreaRecord OfflineCdArea(std::int16_t disc, const std::string& name = "");
+AreaRecord OnlineCdArea(const std::string& name = "");
+AreaRecord LocalArea(std::int16_t disc, const std::string& name = "");
 std::vector<std::uint8_t> Database(const std::vector<AreaRecord>& records);
 AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumber);
 

@@ -29,7 +29,7 @@ TEST(MessageText, KeepsUtf8AndEscapesControlsAndStrayBytes) {
 }
 
 TEST(AreaTable, OnlineAreasBeyondTheListedOnesAreCounted) {
-  std::vector<AreaRecord> records(kListedOnlineAreas + 3, testing::MakeArea(true, false, 0));
+  std::vector<AreaRecord> records(kListedOnlineAreas + 3, testing::OnlineCdArea());
   std::string table = AreaTable(records, std::nullopt);
   std::string last = std::to_string(kListedOnlineAreas) + " and 3 more)\n";
   EXPECT_TRUE(table.ends_with(last)) << table.substr(table.size() - 80);
@@ -39,8 +39,8 @@ TEST(AreaTable, OnlineAreasBeyondTheListedOnesAreCounted) {
 }
 
 TEST(AreaTable, RowsForOneDiscAndTheirSummary) {
-  std::vector<AreaRecord> records = {testing::MakeArea(true, false, 0, "online"),
-                                     testing::MakeArea(true, true, 3, "three")};
+  std::vector<AreaRecord> records = {testing::OnlineCdArea("online"),
+                                     testing::OfflineCdArea(3, "three")};
   records[1][kFlagBits.offset] |= 0x15;  // flags 0, 2 and 4
   EXPECT_EQ(AreaTable(records, 3),
             "Record  CD-ROM  Offline   Disc  Flags  Name\n"
