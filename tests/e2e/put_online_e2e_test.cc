@@ -25,18 +25,6 @@ std::vector<std::uint8_t> WithoutDiscSeven() {
   return Database({OfflineCdArea(3, "three"), LocalArea(0, "local")});
 }
 
-// The database as a successful run for disc 7 leaves it.
-std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
-  for (size_t record = 0; record * kAreaRecordLength < bytes.size(); ++record) {
-    std::uint8_t* area = bytes.data() + record * kAreaRecordLength;
-    if (area[kOfflineCdNumber.offset] == 7 && area[kOfflineCdNumber.offset + 1] == 0) {
-      area[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
-      area[kOfflineCdNumber.offset] = 0;
-    }
-  }
-  return bytes;
-}
-
 std::vector<std::string> Progress(int records) {
   std::vector<std::string> rows;
   for (int n = 1; n <= records; ++n) rows.push_back("Processing File Area # " + std::to_string(n));

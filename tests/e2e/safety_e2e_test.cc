@@ -26,18 +26,6 @@
 namespace cdonline::testing {
 namespace {
 
-// The database as a successful run for disc 7 leaves it.
-std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
-  for (size_t record = 0; record * kAreaRecordLength < bytes.size(); ++record) {
-    std::uint8_t* area = bytes.data() + record * kAreaRecordLength;
-    if (area[kOfflineCdNumber.offset] == 7 && area[kOfflineCdNumber.offset + 1] == 0) {
-      area[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
-      area[kOfflineCdNumber.offset] = 0;
-    }
-  }
-  return bytes;
-}
-
 void WriteScript(const std::string& path, const std::string& body) {
   std::string text = "#!/bin/sh\n" + body + "\n";
   WriteBytes(path, {text.begin(), text.end()});

@@ -81,6 +81,18 @@ AreaRecord PutOnline(AreaRecord record) {
   return record;
 }
 
+std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
+  for (size_t n = 1; n * kAreaRecordLength <= bytes.size(); ++n) {
+    AreaRecord record = RecordOf(bytes, n);
+    if (GetOfflineCdNumber(record) == 7) {
+      record = PutOnline(record);
+      std::copy(record.begin(), record.end(),
+                bytes.begin() + static_cast<ptrdiff_t>((n - 1) * kAreaRecordLength));
+    }
+  }
+  return bytes;
+}
+
 std::vector<std::uint8_t> DiscsWithOneOnline() {
   return Database({OfflineCdArea(7, "seven a"), OnlineCdArea("online"), OfflineCdArea(3, "three"),
                    LocalArea(0, "local"), OfflineCdArea(7, "seven b")});

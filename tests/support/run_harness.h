@@ -42,6 +42,9 @@ AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumb
 // The record as putting its disc online leaves it: OfflineFlag clear, OfflineCdNumber 0.
 AreaRecord PutOnline(AreaRecord record);
 
+// The database as a successful run for disc 7 leaves it.
+std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes);
+
 // Five areas: disc 7 at records 1 and 5, disc 3 at 3, an online CD-ROM area at 2 (so the
 // question comes) and a local area at 4.
 std::vector<std::uint8_t> DiscsWithOneOnline();
