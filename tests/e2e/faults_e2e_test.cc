@@ -143,20 +143,20 @@ class KilledMidRun : public Faults, public ::testing::WithParamInterface<KillCas
 // 4000 records, disc 7 at every even one: 2000 writes in the update pass.
 TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
   MakeDirectory(Work());
-  const std::vector<std::uint8_t> original = SpreadDatabase(4000, 2);
-  WriteBytes(DataFile(), original);
+  const std::vector<std::uint8_t> before = SpreadDatabase(4000, 2);
+  WriteBytes(DataFile(), before);
   WriteBytes(BackupFile(), std::vector<std::uint8_t>(4096, 0x42));
   std::map<std::string, std::string> environment = Environment(GetParam().fault);
   PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y");
   EXPECT_EQ(run.exitStatus, 128 + SIGKILL);
   std::vector<std::uint8_t> after = ReadBytes(DataFile());
-  ASSERT_EQ(after.size(), original.size());
+  ASSERT_EQ(after.size(), before.size());
   for (size_t n = 1; n <= 4000; ++n) {
-    AreaRecord old = RecordOf(original, n);
+    AreaRecord old = RecordOf(before, n);
     bool updated = OfDiscSeven(old) && n / 2 <= GetParam().writesDone;
     ASSERT_EQ(RecordOf(after, n), updated ? PutOnline(old) : old) << "record " << n;
   }
-  EXPECT_EQ(ReadBytes(BackupFile()), original) << "the backup is the whole old database";
+  EXPECT_EQ(ReadBytes(BackupFile()), before) << "the backup is the whole old database";
 }
 
 INSTANTIATE_TEST_SUITE_P(
