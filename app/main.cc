@@ -1,4 +1,5 @@
 // cdonline DRIVEPREFIX CDNUMBER: puts one offline CD-ROM disc online in FAREA.DAT.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -8,8 +9,7 @@
 #include <new>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/console.h"
+#include "app/failure_text.h"
 #include "app/put_online.h"
 #include "app/termination.h"
 #include "areadb/area_file.h"
@@ -20,6 +20,7 @@
 #include "platform/plain_console.h"
 #include "platform/process.h"
 #include "platform/standard_descriptors.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -28,11 +29,32 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: cdonline DRIVEPREFIX CDNUMBER\n"
-    "Puts offline CD-ROM disc CDNUMBER (1..9999) online in DRIVEPREFIX\\MWORK\\FAREA.DAT,\n"
-    "after copying the file to FAREA.006 with the command interpreter named by COMSPEC.\n"
-    "A drive letter X: stands for the directory in the environment variable DOS_DRIVE_X.\n"
-    "Exit status: 0 when the run ends normally, the error number after an error report.\n"
-    "See cdonline(1).\n";
+    "Puts offline CD-ROM disc CDNUMBER (1..9999) online in\n"
+    "DRIVEPREFIX\\MWORK\\FAREA.DAT, after the command interpreter named by COMSPEC has\n"
+    "copied the file to FAREA.006 (the copy is checked before any record changes).\n"
+    "A drive letter X: stands for the directory in the environment variable\n"
+    "DOS_DRIVE_X. Exit status: 0 when the run ends normally, the error number after\n"
+    "an error report. See cdonline(1); farea(1) shows the discs and the changes.\n";
+
+// Whether standard error shows on the same terminal as standard output: then the screen
+// already says all, and a line there would only disturb it.
+bool ErrorsShareTheScreen() {
+  struct stat out {
+  }, err{};
+  return isatty(STDERR_FILENO) != 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+// After the run: the failure in words for a log, and word of a transcript that was lost.
+int Finished(int status, const cdonline::RunEnded& end, const cdonline::Display& display) {
+  if (end.IsFailure() && !ErrorsShareTheScreen()) {
+    std::fprintf(stderr, "%s\n", cdonline::FailureExplanation(end).c_str());
+  }
+  if (display.OutputLost()) {
+    std::fprintf(stderr, "cdonline: cannot write standard output: the transcript is incomplete\n");
+  }
+  return status;
+}
 
 bool WantsTerminal() {
   const char* term = std::getenv("TERM");
@@ -48,11 +70,11 @@ int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return FinishStandardOutput("cdonline") ? 0 : 1;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("cdonline %s\n", CDONLINE_VERSION);
-    return 0;
+    return FinishStandardOutput("cdonline") ? 0 : 1;
   }
   // Break keys do not stop the run, and a closed output pipe must not kill it mid-update.
   std::signal(SIGINT, SIG_IGN);
@@ -96,8 +118,9 @@ int main(int argc, char** argv) {
   try {
     PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
-    return FinishRun(end);
+    return Finished(FinishRun(end), end, *display);
   } catch (const std::bad_alloc&) {
-    return FinishRun(RunEnded::Failure(ErrorNumber::kOutOfMemory, 0));
+    RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
+    return Finished(FinishRun(end), end, *display);
   }
 }

@@ -97,9 +97,11 @@ void LockAreaDirectory() {
   std::string path = AreaDirectoryPath();
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
   LockResult locked = Files().LockDirectory(path);
-  // With no directory there is nothing to share: the first open reports it as before.
-  bool missing =
-      locked.status.Is(DosCode::kFileNotFound) || locked.status.Is(DosCode::kPathNotFound);
+  // With no directory (or no drive) there is nothing to share: the first open reports it, as
+  // it would without the lock.
+  const DosStatus& status = locked.status;
+  bool missing = status.Is(DosCode::kFileNotFound) || status.Is(DosCode::kPathNotFound) ||
+                 status.Is(DosCode::kInvalidDrive);
   if (missing) return;
   FailUnlessOk(locked.status, kLockFailed);
   g_directoryLock = locked.lock;

@@ -28,8 +28,8 @@ std::string AreaDirectoryPath();
 
 // Takes the lock of the database directory (DrivePrefix\MWORK) for the rest of the run, so
 // that no second run works on it at the same time. Other programs are not kept out. Fails with
-// 70 (sharing violation) while another run holds it; a missing directory takes no lock and is
-// left for the first open to report.
+// 70 (sharing violation) while another run holds it; a missing directory or drive takes no
+// lock and is left for the first open to report.
 void LockAreaDirectory();
 
 // Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,

@@ -44,6 +44,9 @@ class Display {
   virtual std::optional<CellPosition> CursorAfterProgram() { return std::nullopt; }
   // The run is over: send everything and leave the screen as it stands.
   virtual void Finish() = 0;
+  // True when some output could not be written (a transcript to a full disk). A terminal that
+  // went away is not such a loss: nobody is left to read it.
+  virtual bool OutputLost() const { return false; }
 };
 
 }  // namespace cdonline

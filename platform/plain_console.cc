@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
@@ -61,7 +62,8 @@ void PlainDisplay::Clear(std::uint8_t) {
 
 void PlainDisplay::Flush() {
   // A reader that went away (a closed pipe) must not stop the run: the output is dropped.
-  WriteAll(fd_, pending_);
+  // A reader that went away (a closed pipe) chose to stop reading; anything else is a loss.
+  if (!WriteAll(fd_, pending_) && errno != EPIPE) lost_ = true;
   pending_.clear();
 }
 

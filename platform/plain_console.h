@@ -25,6 +25,7 @@ class PlainDisplay : public Display {
   void Flush() override;
   void RestoreCursorShape() override {}
   void Finish() override;
+  bool OutputLost() const override { return lost_; }
 
  private:
   std::uint8_t& CellAt(int row, int col);
@@ -36,6 +37,7 @@ class PlainDisplay : public Display {
   std::vector<std::uint8_t> cells_;
   int cursorRow_ = 1;
   std::string pending_;
+  bool lost_ = false;
 };
 
 // Keys are the bytes of standard input, read only while the program waits for a key: the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/standard_descriptors.h"
+#include "platform/standard_output.h"
 #include "tools/dos_copy.h"
 #include "tools/temporary_file.h"
 
@@ -16,15 +17,15 @@ int main(int argc, char** argv) {
         "Runs one command. The only command is: copy SOURCE DESTINATION\n"
         "Names are DOS paths; X: stands for the directory in DOS_DRIVE_X. See doscmd(1).\n",
         stdout);
-    return 0;
+    return cdonline::FinishStandardOutput("doscmd") ? 0 : 1;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("doscmd %s\n", CDONLINE_VERSION);
-    return 0;
+    return cdonline::FinishStandardOutput("doscmd") ? 0 : 1;
   }
   if (argc < 2 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
     std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
-    return 1;
+    return 2;
   }
   cdonline::RemoveTemporaryFileOnSignals();
   std::string commandText;
@@ -35,6 +36,6 @@ int main(int argc, char** argv) {
   cdonline::CommandOutcome outcome =
       cdonline::RunDosCommand(commandText, [](const char* name) { return std::getenv(name); });
   for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  return outcome.succeeded ? 0 : 1;
+  bool written = cdonline::FinishStandardOutput("doscmd");
+  return outcome.succeeded && written ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// farea DRIVEPREFIX [--disc N] [--json]: shows the records of DRIVEPREFIX\MWORK\FAREA.DAT.
-// It only reads: it never creates, locks or writes the file.
+// farea DRIVEPREFIX [--disc N] [--json] | --discs | --changes [--json]: shows the records of
+// DRIVEPREFIX\MWORK\FAREA.DAT, its disc numbers, or what changed since FAREA.006 was made.
+// It only reads: it never creates, locks or writes a file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "platform/dos_fs.h"
 #include "platform/host_dos_fs.h"
 #include "platform/standard_descriptors.h"
+#include "platform/standard_output.h"
+#include "tools/farea_changes.h"
 #include "tools/farea_report.h"
 
 namespace {
@@ -21,10 +24,15 @@ using namespace cdonline;
 
 constexpr const char* kUsage =
     "Usage: farea DRIVEPREFIX [--disc N] [--json]\n"
-    "Shows the file areas of DRIVEPREFIX\\MWORK\\FAREA.DAT, read only: one row per record,\n"
-    "then each offline disc with its number of areas and the online CD-ROM areas.\n"
-    "  --disc N  only the areas of offline disc N\n"
-    "  --json    every field of every record, for scripts\n"
+    "       farea DRIVEPREFIX --discs\n"
+    "       farea DRIVEPREFIX --changes [--json]\n"
+    "Shows the file areas of DRIVEPREFIX\\MWORK\\FAREA.DAT, read only: one row per\n"
+    "record, then each offline disc with its number of areas, and the online CD-ROM\n"
+    "areas.\n"
+    "  --disc N   only the areas of offline disc N\n"
+    "  --json     every field of every record (or every change), for scripts\n"
+    "  --discs    the offline disc numbers, one a line\n"
+    "  --changes  the records that differ from the backup FAREA.006, field by field\n"
     "A drive letter X: stands for the directory in DOS_DRIVE_X. See farea(1).\n";
 
 const char* Cause(const DosStatus& status) {
@@ -53,6 +61,117 @@ int Fail(const std::string& path, const char* cause) {
   return 1;
 }
 
+// A database file opened for reading, record by record.
+class RecordFile {
+ public:
+  RecordFile(HostDosFileSystem& files, std::string shownPath, const std::string& dosPath)
+      : files_(files), path_(std::move(shownPath)) {
+    if (HasBadNameCharacter(dosPath)) {
+      failure_ = "bad file name";
+      return;
+    }
+    OpenResult opened = files_.Open(dosPath, FileAccess::kReadOnly);
+    if (!opened.status.Ok()) {
+      failure_ = Cause(opened.status);
+      return;
+    }
+    handle_ = opened.handle;
+    if (opened.characterDevice) {
+      failure_ = "not a disk file";
+      return;
+    }
+    LengthResult length = files_.Length(handle_);
+    if (!length.status.Ok()) {
+      failure_ = Cause(length.status);
+      return;
+    }
+    records_ = static_cast<size_t>(length.length) / kAreaRecordLength;
+    partial_ = static_cast<size_t>(length.length) % kAreaRecordLength;
+  }
+  ~RecordFile() {
+    if (handle_ >= 0) files_.Close(handle_);
+  }
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  const char* Failure() const { return failure_; }
+  const std::string& Path() const { return path_; }
+  size_t Records() const { return records_; }
+  size_t PartialBytes() const { return partial_; }
+  void WarnOfAPartialRecord() const {
+    if (partial_ == 0) return;
+    std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
+                 MessageText(path_).c_str(), partial_);
+  }
+  // Record n (from 1) into `record`; false at the end of the file, with Failure() set when
+  // the read failed.
+  bool Read(size_t n, AreaRecord& record) {
+    if (n > records_) return false;
+    TransferResult read =
+        files_.ReadAt(handle_, static_cast<std::int64_t>((n - 1) * kAreaRecordLength), record);
+    if (!read.status.Ok()) failure_ = Cause(read.status);
+    if (!read.status.Ok() || read.count < kAreaRecordLength) {
+      records_ = n - 1;  // the file shrank while it was read
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  HostDosFileSystem& files_;
+  std::string path_;
+  FileHandle handle_ = -1;
+  const char* failure_ = nullptr;
+  size_t records_ = 0;
+  size_t partial_ = 0;
+};
+
+// Standard output, written as the report goes; a write error ends the output.
+ReportOutput StandardOutput() {
+  return [](const std::string& text) {
+    if (!std::ferror(stdout)) std::fputs(text.c_str(), stdout);
+  };
+}
+
+// The end of every run that wrote a report: 0, or 1 with a message when it could not be
+// written (a full disk, a closed pipe).
+int FinishOutput() { return FinishStandardOutput("farea") ? 0 : 1; }
+
+int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
+  file.WarnOfAPartialRecord();
+  AreaRecord record{};
+  // One record at a time, straight to the output: memory stays the same for any file size.
+  for (size_t n = 1; !std::ferror(stdout) && file.Read(n, record); ++n) report->Add(n, record);
+  if (file.Failure() != nullptr) {
+    FinishOutput();
+    return Fail(file.Path(), file.Failure());
+  }
+  report->Finish();
+  return FinishOutput();
+}
+
+int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
+  before.WarnOfAPartialRecord();
+  after.WarnOfAPartialRecord();
+  std::unique_ptr<ChangeReport> report =
+      MakeChangeReport(format, before.Path(), after.Path(), StandardOutput());
+  AreaRecord old{}, now{};
+  for (size_t n = 1; !std::ferror(stdout); ++n) {
+    bool hasOld = before.Read(n, old);
+    bool hasNow = after.Read(n, now);
+    if (!hasOld && !hasNow) break;
+    report->Add(n, hasOld ? &old : nullptr, hasNow ? &now : nullptr);
+  }
+  for (RecordFile* file : {&before, &after}) {
+    if (file->Failure() != nullptr) {
+      FinishOutput();
+      return Fail(file->Path(), file->Failure());
+    }
+  }
+  report->Finish();
+  return FinishOutput();
+}
+
 int Usage(const std::string& complaint) {
   std::fprintf(stderr, "farea: %s\n%s", MessageText(complaint).c_str(), kUsage);
   return 2;
@@ -65,18 +184,24 @@ int main(int argc, char** argv) {
   std::optional<std::string> prefix;
   std::optional<std::int16_t> disc;
   bool json = false;
+  bool discs = false;
+  bool changes = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--help") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return FinishOutput();
     }
     if (argument == "--version") {
       std::printf("farea %s\n", CDONLINE_VERSION);
-      return 0;
+      return FinishOutput();
     }
     if (argument == "--json") {
       json = true;
+    } else if (argument == "--discs") {
+      discs = true;
+    } else if (argument == "--changes") {
+      changes = true;
     } else if (argument == "--disc") {
       if (++i == argc) return Usage("--disc needs a disc number");
       char* end = nullptr;
@@ -92,40 +217,21 @@ int main(int argc, char** argv) {
     }
   }
   if (!prefix) return Usage("a drive prefix is needed");
+  if (discs && (json || disc || changes)) return Usage("--discs goes with no other option");
+  if (changes && disc) return Usage("--changes shows every record that changed");
 
-  // Messages name the file as the operator wrote its prefix; letter case does not matter.
-  std::string path = *prefix + "\\MWORK\\FAREA.DAT";
-  if (HasBadNameCharacter(path)) return Fail(path, "bad file name");
+  // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
-  OpenResult opened = files.Open(AreaFilePathFor(*prefix), FileAccess::kReadOnly);
-  if (!opened.status.Ok()) return Fail(path, Cause(opened.status));
-  if (opened.characterDevice) return Fail(path, "not a disk file");
-  LengthResult length = files.Length(opened.handle);
-  if (!length.status.Ok()) return Fail(path, Cause(length.status));
-
-  auto partial = static_cast<size_t>(length.length) % kAreaRecordLength;
-  auto whole = static_cast<size_t>(length.length) / kAreaRecordLength;
-  if (partial != 0) {
-    std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
-                 MessageText(path).c_str(), partial);
+  RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
+  if (data.Failure() != nullptr) return Fail(data.Path(), data.Failure());
+  if (changes) {
+    std::string backupPath = AreaDirectoryPathFor(*prefix) + "\\FAREA.006";
+    RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", backupPath);
+    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure());
+    return ShowChanges(backup, data, json ? ChangeFormat::kJson : ChangeFormat::kText);
   }
-  // One record at a time, straight to the output: memory stays the same for any file size.
-  ReportOutput output = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
-  std::unique_ptr<AreaReport> report =
-      json ? JsonReport(path, disc, partial, output) : TableReport(disc, output);
-  for (size_t i = 0; i < whole; ++i) {
-    AreaRecord record{};
-    TransferResult read =
-        files.ReadAt(opened.handle, static_cast<std::int64_t>(i * kAreaRecordLength), record);
-    if (!read.status.Ok()) {
-      std::fflush(stdout);
-      return Fail(path, Cause(read.status));
-    }
-    if (read.count < kAreaRecordLength) break;  // the file shrank while it was read
-    report->Add(i + 1, record);
-    if (std::ferror(stdout)) break;
-  }
-  files.Close(opened.handle);
-  report->Finish();
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  if (discs) return ShowRecords(data, DiscsReport(StandardOutput()));
+  return ShowRecords(data,
+                     json ? JsonReport(data.Path(), disc, data.PartialBytes(), StandardOutput())
+                          : TableReport(disc, StandardOutput()));
 }

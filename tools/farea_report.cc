@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "areadb/area_accessors.h"
 #include "platform/cp437.h"
@@ -15,8 +16,8 @@ std::string Hex(std::uint8_t byte) {
   return text;
 }
 
-// Each byte of a text as JSON: ASCII as itself, control bytes as \u00XX, the rest as its code
-// page 437 glyph.
+}  // namespace
+
 std::string JsonString(const std::string& bytes) {
   std::string out = "\"";
   for (char c : bytes) {
@@ -34,6 +35,8 @@ std::string JsonString(const std::string& bytes) {
   }
   return out + "\"";
 }
+
+namespace {
 
 std::string Padded(std::string text, size_t width, bool right = false) {
   if (text.size() >= width) return text;
@@ -213,6 +216,25 @@ std::string WholeReport(const std::vector<AreaRecord>& records,
 }
 
 }  // namespace
+
+std::unique_ptr<AreaReport> DiscsReport(ReportOutput output) {
+  class Discs : public AreaReport {
+   public:
+    explicit Discs(ReportOutput output) : output_(std::move(output)) {}
+    void Add(size_t, const AreaRecord& record) override {
+      std::int16_t number = GetOfflineCdNumber(record);
+      if (number >= 1 && number <= 9999) discs_.insert(number);
+    }
+    void Finish() override {
+      for (std::int16_t number : discs_) output_(std::to_string(number) + "\n");
+    }
+
+   private:
+    ReportOutput output_;
+    std::set<std::int16_t> discs_;  // at most 9999
+  };
+  return std::make_unique<Discs>(std::move(output));
+}
 
 std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, ReportOutput output) {
   return std::make_unique<Table>(disc, std::move(output));

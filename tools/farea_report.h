@@ -1,5 +1,5 @@
-// What farea shows of a FAREA.DAT: a table of the records and a summary, or every field of
-// every record as JSON. Pure functions of the records, so tests need no files.
+// What farea shows of a FAREA.DAT: a table of the records and a summary, every field of every
+// record as JSON, or the disc numbers. Pure functions of the records, so tests need no files.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,14 @@ std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, Report
 // Every field of every record, as one JSON document (field names in doc/farea.1).
 std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<std::int16_t> disc,
                                        size_t partialRecordBytes, ReportOutput output);
+
+// The disc numbers that cdonline can be asked for (the offline disc numbers 1..9999 of the
+// records), in order, one a line.
+std::unique_ptr<AreaReport> DiscsReport(ReportOutput output);
+
+// A text field's bytes as a JSON string: ASCII as itself, control bytes as \u00XX, the rest as
+// its code page 437 character.
+std::string JsonString(const std::string& bytes);
 
 // Whole reports of records in memory.
 std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);

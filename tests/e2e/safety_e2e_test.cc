@@ -212,7 +212,8 @@ TEST(OneRunAtATime, SecondRunDuringTheFirstEndsWithASharingViolationAndChangesNo
   EXPECT_TRUE(second.output.ends_with("\nError 70 at pgm-ctr: 65551\n")) << second.output;
   EXPECT_EQ(first.exitStatus, 0) << first.output;
   EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(tree.before));
-  EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before) << "the backup is the database before the run";
+  EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before)
+      << "the backup is the database before the run";
 }
 
 // ---- the terminal across stops, hangups and typed lines ----

@@ -1,0 +1,112 @@
+#include "app/failure_text.h"
+
+#include <map>
+
+#include "areadb/area_file.h"
+
+namespace cdonline {
+namespace {
+
+const char* NumberWords(int number) {
+  static const std::map<int, const char*> kWords = {
+      {5, "illegal function call"}, {6, "overflow"},
+      {7, "out of memory"},         {27, "out of paper"},
+      {51, "internal error"},       {52, "bad file number"},
+      {53, "file not found"},       {54, "bad file mode"},
+      {57, "device I/O error"},     {61, "disk full"},
+      {64, "bad file name"},        {67, "too many files"},
+      {68, "device unavailable"},   {70, "permission denied"},
+      {71, "disk not ready"},       {72, "disk media error"},
+      {74, "rename across disks"},  {75, "path/file access error"},
+      {76, "path not found"},       {241, "memory control error"}};
+  auto found = kWords.find(number);
+  return found == kWords.end() ? "error" : found->second;
+}
+
+std::string DataFile() { return AreaFilePath(); }
+std::string Backup() { return AreaDirectoryPath() + "\\FAREA.006"; }
+
+// What the run was doing at `location`.
+std::string Doing(ErrorLocation location) {
+  switch (location) {
+    case 1:
+      return "reading the disc number: it does not fit 16 bits";
+    case 2:
+      return "counting the records of " + DataFile() + ": 32767 or more";
+    case 3:
+    case 4:
+    case 5:
+      return "passing record 32767 of " + DataFile();
+    case 10:
+      return "finding the command interpreter: the environment has no COMSPEC";
+    case 11:
+      return "starting the command interpreter that COMSPEC names";
+    case 12:
+      return "reading the backup " + Backup() + " after the interpreter ran";
+    case 13:
+      return "comparing the backup " + Backup() + " with " + DataFile() + ": they differ";
+    case 14:
+      return "reading " + DataFile() + " to compare it with the backup";
+    case MakeLocation(kDatabaseUnit, 1):
+      return "naming " + DataFile();
+    case MakeLocation(kDatabaseUnit, 2):
+      return "opening " + DataFile();
+    case MakeLocation(kDatabaseUnit, 3):
+      return "creating " + DataFile();
+    case MakeLocation(kDatabaseUnit, 15):
+      return "taking the run lock on " + AreaDirectoryPath();
+    case MakeLocation(kDatabaseUnit, 16):
+      return "flushing " + DataFile() + " to its storage";
+    case MakeLocation(kDatabaseUnit, 17):
+      return "closing " + DataFile();
+    default:
+      break;
+  }
+  if (location >= MakeLocation(kDatabaseUnit, 4) && location <= MakeLocation(kDatabaseUnit, 7)) {
+    return "reading a record of " + DataFile();
+  }
+  if (location >= MakeLocation(kDatabaseUnit, 8) && location <= MakeLocation(kDatabaseUnit, 12)) {
+    return "writing a record of " + DataFile();
+  }
+  if (location == MakeLocation(kDatabaseUnit, 13) || location == MakeLocation(kDatabaseUnit, 14)) {
+    return "counting the records of " + DataFile();
+  }
+  return "location " + std::to_string(location);
+}
+
+// What to look at, where the number and place say more than the words.
+std::string Hint(int number, ErrorLocation location) {
+  bool driveLetter = DrivePrefix.size() >= 2 && DrivePrefix[1] == ':' &&
+                     ((DrivePrefix[0] >= 'A' && DrivePrefix[0] <= 'Z') ||
+                      (DrivePrefix[0] >= 'a' && DrivePrefix[0] <= 'z'));
+  char letter = driveLetter ? static_cast<char>(DrivePrefix[0] & ~0x20) : '?';
+  if (number == 68 && driveLetter) {
+    return std::string("drive ") + letter + ": has no DOS_DRIVE_" + letter + " variable";
+  }
+  if (number == 76) return "there is no directory " + AreaDirectoryPath();
+  if (number == 70 && location == MakeLocation(kDatabaseUnit, 15)) {
+    return "another cdonline run is working on this database";
+  }
+  if (number == 75 && location == MakeLocation(kDatabaseUnit, 15)) {
+    return "the directory must be readable, and no two of its names may differ in case alone";
+  }
+  if (number == 75) return "permissions, or two names that differ in letter case alone";
+  if (location == 12 || location == 13) {
+    return "no record was changed; the interpreter's own message is above the report";
+  }
+  if (number == 61) return "the disk is full; records written before stay written";
+  return {};
+}
+
+}  // namespace
+
+std::string FailureExplanation(const RunEnded& end) {
+  std::string line = "cdonline: error " + std::to_string(end.errorNumber) + " (" +
+                     NumberWords(end.errorNumber) + ")";
+  if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
+  std::string hint = Hint(end.errorNumber, end.location);
+  if (!hint.empty()) line += "; " + hint;
+  return line;
+}
+
+}  // namespace cdonline

@@ -1,0 +1,198 @@
+// What a new user meets first, on the built programs: the help, write errors on standard
+// output, a failure explained on standard error, and farea's views of the discs and of what
+// the last run changed.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+const std::map<std::string, std::string> kPath = {{"PATH", "/usr/bin:/bin"}};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string LastLine(const std::string& text) {
+  std::vector<std::string> lines = Lines(text);
+  return lines.empty() ? std::string() : lines.back();
+}
+
+TEST(Help, FitsEightyColumnsInEveryProgram) {
+  for (const std::string& program : {CdonlineProgram(), DoscmdProgram(), FareaProgram()}) {
+    PlainRun run = RunPlain({program, "--help"}, kPath);
+    EXPECT_EQ(run.exitStatus, 0) << program;
+    for (const std::string& line : Lines(run.output)) {
+      EXPECT_LE(line.size(), 80U) << program << ": " << line;
+    }
+  }
+}
+
+struct FullCase {
+  const char* name;
+  std::vector<std::string> arguments;  // after the program
+  std::string program;                 // "cdonline", "doscmd" or "farea"
+};
+
+class FullOutput : public ::testing::TestWithParam<FullCase> {};
+
+// Standard output on /dev/full: a one-line message and exit status 1.
+TEST_P(FullOutput, SaysSoAndFails) {
+  const FullCase& c = GetParam();
+  std::string program = c.program == "cdonline" ? CdonlineProgram()
+                        : c.program == "doscmd" ? DoscmdProgram()
+                                                : FareaProgram();
+  std::string command = "exec \"$0\" \"$@\" > /dev/full";
+  std::vector<std::string> arguments = {"/bin/sh", "-c", command, program};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  std::map<std::string, std::string> environment = kPath;
+  environment["DOS_DRIVE_C"] = ExampleDatabase();
+  PlainRun run = RunPlain(arguments, environment);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, c.program + ": cannot write standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FullOutput,
+                         ::testing::Values(FullCase{"CdonlineHelp", {"--help"}, "cdonline"},
+                                           FullCase{"CdonlineVersion", {"--version"}, "cdonline"},
+                                           FullCase{"DoscmdHelp", {"--help"}, "doscmd"},
+                                           FullCase{"FareaHelp", {"--help"}, "farea"},
+                                           FullCase{"FareaTable", {"C:"}, "farea"},
+                                           FullCase{"FareaDiscs", {"C:", "--discs"}, "farea"}),
+                         testing::CaseName());
+
+TEST(Doscmd, UsageErrorIsTwo) {
+  PlainRun run = RunPlain({DoscmdProgram(), "copy", "a", "b"}, kPath);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(run.errors.starts_with("Usage: doscmd /C COMMANDTEXT")) << run.errors;
+}
+
+// A run whose transcript goes to a full disk still does its job; the loss is reported.
+TEST(Cdonline, TranscriptToAFullDiskIsReportedAndTheRunKeepsItsStatus) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  PlainRun run = RunPlain({"/bin/sh", "-c", "exec \"$0\" C: 7 > /dev/full", CdonlineProgram()},
+                          JobEnvironment(dir.path()));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.errors.find("cdonline: cannot write standard output"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
+}
+
+struct ExplainedCase {
+  const char* name;
+  std::map<std::string, std::string> environment;  // replaced; "" removes
+  bool withWorkDirectory;
+  std::string report;       // the last line of the transcript
+  std::string explanation;  // the line on standard error
+};
+
+class Explained : public ::testing::TestWithParam<ExplainedCase> {};
+
+// Standard error is a pipe here, not the terminal that shows the screen.
+TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
+  const ExplainedCase& c = GetParam();
+  ScratchDir dir;
+  if (c.withWorkDirectory) WriteDatabase(dir.path(), DiscsAllOffline());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  for (const auto& [name, value] : c.environment) {
+    if (value.empty()) {
+      environment.erase(name);
+    } else {
+      environment[name] = value;
+    }
+  }
+  PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment);
+  EXPECT_EQ(LastLine(run.output), c.report);
+  EXPECT_EQ(run.exitStatus, std::stoi(c.report.substr(6)));
+  EXPECT_EQ(run.errors, c.explanation + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, Explained,
+    ::testing::Values(
+        ExplainedCase{"UnmappedDrive",
+                      {{"DOS_DRIVE_C", ""}},
+                      false,
+                      "Error 68 at pgm-ctr: 65538",
+                      "cdonline: error 68 (device unavailable) at 65538: opening "
+                      "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable"},
+        ExplainedCase{"NoWorkDirectory",
+                      {},
+                      false,
+                      "Error 76 at pgm-ctr: 65538",
+                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                      "there is no directory C:\\MWORK"},
+        ExplainedCase{"NoComspec",
+                      {{"COMSPEC", ""}},
+                      true,
+                      "Error 5 at pgm-ctr: 10",
+                      "cdonline: error 5 (illegal function call) at 10: finding the command "
+                      "interpreter: the environment has no COMSPEC"}),
+    testing::CaseName());
+
+TEST(Farea, DiscsAreTheOfflineDiscNumbersOneALine) {
+  PlainRun run = RunPlain({FareaProgram(), ExampleDatabase(), "--discs"}, kPath);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "3\n5\n7\n");
+}
+
+// After the example run: exactly the three records of disc 7, offline flag and disc number.
+TEST(Farea, ChangesAfterARunAreTheRecordsOfTheDisc) {
+  ScratchDir dir;
+  std::filesystem::copy(ExampleDatabase() + "/MWORK", dir / "MWORK");
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  PlainRun noBackup = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
+  EXPECT_EQ(noBackup.exitStatus, 1);
+  EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: no such file\n");
+  ASSERT_EQ(RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y").exitStatus, 0);
+
+  PlainRun text = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
+  EXPECT_EQ(text.exitStatus, 0) << text.errors;
+  EXPECT_EQ(text.output,
+            "Record 9: offlineFlag 1 -> 0, offlineCdNumber 7 -> 0\n"
+            "Record 10: offlineFlag 1 -> 0, offlineCdNumber 7 -> 0\n"
+            "Record 11: offlineFlag 1 -> 0, offlineCdNumber 7 -> 0\n"
+            "3 records differ between C:\\MWORK\\FAREA.006 (12 records) and "
+            "C:\\MWORK\\FAREA.DAT (12 records).\n");
+
+  PlainRun json = RunPlain({FareaProgram(), "C:", "--changes", "--json"}, environment);
+  ASSERT_EQ(json.exitStatus, 0);
+  nlohmann::json document = nlohmann::json::parse(json.output);
+  EXPECT_EQ(document["differing"], 3);
+  ASSERT_EQ(document["records"].size(), 3U);
+  EXPECT_EQ(document["records"][0]["record"], 9);
+  EXPECT_EQ(document["records"][0]["changes"]["offlineCdNumber"], nlohmann::json::array({7, 0}));
+}
+
+// A change no field shows, and records that only one file has.
+TEST(Farea, ChangesNameOtherBytesAndRecordsOfOneFileOnly) {
+  ScratchDir dir;
+  std::vector<std::uint8_t> backup = Database({OfflineCdArea(7, "a"), OfflineCdArea(3, "b")});
+  std::vector<std::uint8_t> now = backup;
+  now[4095] ^= 0xFF;  // in the reserved part of record 1
+  std::vector<std::uint8_t> third = Database({LocalArea(0, "c")});
+  now.insert(now.end(), third.begin(), third.end());
+  WriteDatabase(dir.path(), now);
+  WriteBytes(dir / "MWORK/FAREA.006", backup);
+  PlainRun run = RunPlain({FareaProgram(), "C:", "--changes"}, JobEnvironment(dir.path()));
+  EXPECT_EQ(run.output,
+            "Record 1: otherBytes 4095..4095\n"
+            "Record 3: only in FAREA.DAT\n"
+            "2 records differ between C:\\MWORK\\FAREA.006 (2 records) and "
+            "C:\\MWORK\\FAREA.DAT (3 records).\n");
+}
+
+}  // namespace
+}  // namespace cdonline::testing

@@ -1,0 +1,186 @@
+#include "tools/farea_changes.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "areadb/area_accessors.h"
+
+namespace cdonline {
+namespace {
+
+// One changed field: its name and its value before and after, as text and as JSON.
+struct FieldChange {
+  std::string name;
+  std::string before, after;          // for people; `after` empty for a range of bytes
+  std::string beforeJson, afterJson;  // for scripts; the same
+};
+
+struct NamedField {
+  std::string name;
+  bool isText;
+  std::function<std::string(const AreaRecord&)> text;
+  std::function<std::int16_t(const AreaRecord&)> number;
+};
+
+std::vector<NamedField> Fields() {
+  std::vector<NamedField> fields = {
+      {"text0", true, [](const AreaRecord& r) { return GetText0(r); }, {}},
+      {"text1", true, [](const AreaRecord& r) { return GetText1(r); }, {}},
+      {"text2", true, [](const AreaRecord& r) { return GetText2(r); }, {}},
+      {"text3", true, [](const AreaRecord& r) { return GetText3(r); }, {}},
+      {"text4", true, [](const AreaRecord& r) { return GetText4(r); }, {}},
+      {"text5", true, [](const AreaRecord& r) { return GetText5(r); }, {}},
+  };
+  for (std::int16_t entry = 1; entry <= static_cast<std::int16_t>(kListTextEntries); ++entry) {
+    fields.push_back({"listText" + std::to_string(entry),
+                      true,
+                      [entry](const AreaRecord& r) { return GetListText(r, entry); },
+                      {}});
+  }
+  auto number = [&fields](const char* name, std::int16_t (*get)(const AreaRecord&)) {
+    fields.push_back({name, false, {}, get});
+  };
+  number("value0", GetValue0);
+  number("value1", GetValue1);
+  number("value2", GetValue2);
+  number("flag0", GetFlag0);
+  number("cdRomFlag", GetCdRomFlag);
+  number("flag2", GetFlag2);
+  number("offlineFlag", GetOfflineFlag);
+  number("flag4", GetFlag4);
+  number("offlineCdNumber", GetOfflineCdNumber);
+  return fields;
+}
+
+std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& after) {
+  static const std::vector<NamedField> kFields = Fields();
+  std::vector<FieldChange> changes;
+  for (const NamedField& field : kFields) {
+    if (field.isText) {
+      std::string old = field.text(before), now = field.text(after);
+      if (old != now) {
+        changes.push_back({field.name, "\"" + VisibleText(old) + "\"",
+                           "\"" + VisibleText(now) + "\"", JsonString(old), JsonString(now)});
+      }
+    } else {
+      std::int16_t old = field.number(before), now = field.number(after);
+      if (old != now) {
+        changes.push_back({field.name, std::to_string(old), std::to_string(now),
+                           std::to_string(old), std::to_string(now)});
+      }
+    }
+  }
+  if (changes.empty()) {
+    // Bytes no field shows: the reserved part, unused flag bits, bytes after a text's end.
+    auto first = std::mismatch(before.begin(), before.end(), after.begin()).first;
+    auto offset = static_cast<size_t>(first - before.begin());
+    size_t last = offset;
+    for (size_t i = offset; i < before.size(); ++i) {
+      if (before[i] != after[i]) last = i;
+    }
+    std::string range = std::to_string(offset) + ".." + std::to_string(last);
+    changes.push_back({"otherBytes", range, "", "\"" + range + "\"", ""});
+  }
+  return changes;
+}
+
+std::string FileName(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+class TextChanges : public ChangeReport {
+ public:
+  TextChanges(std::string beforePath, std::string afterPath, ReportOutput output)
+      : beforePath_(std::move(beforePath)),
+        afterPath_(std::move(afterPath)),
+        output_(std::move(output)) {}
+
+  void Add(size_t recordNumber, const AreaRecord* before, const AreaRecord* after) override {
+    if (before != nullptr) ++beforeRecords_;
+    if (after != nullptr) ++afterRecords_;
+    std::string line = "Record " + std::to_string(recordNumber) + ": ";
+    if (before == nullptr || after == nullptr) {
+      line += "only in " + FileName(before == nullptr ? afterPath_ : beforePath_);
+    } else if (*before == *after) {
+      return;
+    } else {
+      const char* separator = "";
+      for (const FieldChange& change : Changes(*before, *after)) {
+        line += separator + change.name + " " + change.before;
+        if (!change.after.empty()) line += " -> " + change.after;
+        separator = ", ";
+      }
+    }
+    ++differing_;
+    output_(line + "\n");
+  }
+
+  void Finish() override {
+    output_(std::to_string(differing_) + (differing_ == 1 ? " record differs" : " records differ") +
+            " between " + MessageText(beforePath_) + " (" + std::to_string(beforeRecords_) +
+            " records) and " + MessageText(afterPath_) + " (" + std::to_string(afterRecords_) +
+            " records).\n");
+  }
+
+ private:
+  std::string beforePath_, afterPath_;
+  ReportOutput output_;
+  size_t beforeRecords_ = 0, afterRecords_ = 0, differing_ = 0;
+};
+
+class JsonChanges : public ChangeReport {
+ public:
+  JsonChanges(const std::string& beforePath, const std::string& afterPath, ReportOutput output)
+      : afterName_(FileName(afterPath)),
+        beforeName_(FileName(beforePath)),
+        output_(std::move(output)) {
+    output_("{\n  \"backup\": " + JsonString(beforePath) +
+            ",\n  \"database\": " + JsonString(afterPath) + ",\n  \"records\": [");
+  }
+
+  void Add(size_t recordNumber, const AreaRecord* before, const AreaRecord* after) override {
+    if (before != nullptr && after != nullptr && *before == *after) return;
+    std::string out = separator_;
+    separator_ = ",\n";
+    out += "    {\"record\": " + std::to_string(recordNumber);
+    if (before == nullptr || after == nullptr) {
+      out += ", \"onlyIn\": " + JsonString(before == nullptr ? afterName_ : beforeName_);
+    } else {
+      out += ", \"changes\": {";
+      const char* comma = "";
+      for (const FieldChange& change : Changes(*before, *after)) {
+        out += comma + JsonString(change.name) + ": ";
+        out += change.afterJson.empty() ? change.beforeJson
+                                        : "[" + change.beforeJson + ", " + change.afterJson + "]";
+        comma = ", ";
+      }
+      out += "}";
+    }
+    ++differing_;
+    output_(out + "}");
+  }
+
+  void Finish() override {
+    output_("\n  ],\n  \"differing\": " + std::to_string(differing_) + "\n}\n");
+  }
+
+ private:
+  std::string afterName_, beforeName_;
+  ReportOutput output_;
+  const char* separator_ = "\n";
+  size_t differing_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ChangeReport> MakeChangeReport(ChangeFormat format, const std::string& beforePath,
+                                               const std::string& afterPath, ReportOutput output) {
+  if (format == ChangeFormat::kJson) {
+    return std::make_unique<JsonChanges>(beforePath, afterPath, std::move(output));
+  }
+  return std::make_unique<TextChanges>(beforePath, afterPath, std::move(output));
+}
+
+}  // namespace cdonline
