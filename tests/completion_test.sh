@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The completion of the three programs, through bash's own completion machinery: each case
+# sets the command line as bash would and compares what the completion offers.
+# Arguments: the completion file, the folder of the built farea, the example database.
+# Exit 77 (skipped) where bash-completion is not installed.
+
+completion=$1 programs=$2 example=$3
+framework=/usr/share/bash-completion/bash_completion
+[ -r "$framework" ] || { echo "bash-completion is not installed"; exit 77; }
+# shellcheck source=/dev/null
+source "$framework"
+# shellcheck source=/dev/null
+source "$completion"
+export PATH="$programs:$PATH" DOS_DRIVE_C=$example
+unset DOS_DRIVE_D
+failures=0
+
+# offers WANT LINE: completes LINE (the cursor at its end) and compares the offers.
+offers() {
+  local want=$1 line=$2
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+  read -r -a COMP_WORDS <<< "$line"
+  [[ $line == *' ' ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  local function
+  function=$(complete -p "${COMP_WORDS[0]}" | sed 's/.*-F \([^ ]*\) .*/\1/')
+  "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]:-}"
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  if [[ $got != "$want" ]]; then
+    echo "FAILED: '$line' offers '$got', expected '$want'"
+    failures=$((failures + 1))
+  fi
+}
+
+offers "3 5 7 " "cdonline C: "
+offers "7 " "cdonline C: 7"
+offers "3 5 7 " "farea C: --disc "
+offers "--disc --discs " "farea C: --d"
+offers "--changes " "farea C: --c"
+offers "C: " "cdonline C"
+offers "/C " "doscmd /"
+offers "copy " "doscmd /C c"
+mkdir -p "${TMPDIR:-/tmp}/completion-$$/bbs-one"
+offers "${TMPDIR:-/tmp}/completion-$$/bbs-one " "cdonline ${TMPDIR:-/tmp}/completion-$$/bbs"
+rm -rf "${TMPDIR:-/tmp}/completion-$$"
+exit $((failures > 0))
