@@ -13,6 +13,10 @@ source "$framework"
 source "$completion"
 export PATH="$programs:$PATH" DOS_DRIVE_C=$example
 unset DOS_DRIVE_D
+# In an empty folder, so that the directories offered are only those of the cases.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
 failures=0
 
 # offers WANT LINE: completes LINE (the cursor at its end) and compares the offers.
@@ -44,7 +48,7 @@ offers "--changes " "farea C: --c"
 offers "C: " "cdonline C"
 offers "/C " "doscmd /"
 offers "copy " "doscmd /C c"
-mkdir -p "${TMPDIR:-/tmp}/completion-$$/bbs-one"
-offers "${TMPDIR:-/tmp}/completion-$$/bbs-one " "cdonline ${TMPDIR:-/tmp}/completion-$$/bbs"
-rm -rf "${TMPDIR:-/tmp}/completion-$$"
+mkdir -p "$scratch/bbs-one"
+offers "$scratch/bbs-one " "cdonline $scratch/bbs"
+offers "bbs-one " "farea bb"
 exit $((failures > 0))
