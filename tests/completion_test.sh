@@ -4,7 +4,7 @@
 # Arguments: the completion file, the folder of the built farea, the example database.
 # Exit 77 (skipped) where bash-completion is not installed.
 
-completion=$1 programs=$2 example=$3
+completion=$(realpath "$1") programs=$(realpath "$2") example=$(realpath "$3")
 framework=/usr/share/bash-completion/bash_completion
 [ -r "$framework" ] || { echo "bash-completion is not installed"; exit 77; }
 # shellcheck source=/dev/null
