@@ -42,4 +42,8 @@ void Terminal::TakeBack() {
 
 void Terminal::Restore() { LeaveRawMode(); }
 
+void Terminal::RedrawIfContinued() {
+  if (TakeContinued() && onContinued_) onContinued_();
+}
+
 }  // namespace cdonline

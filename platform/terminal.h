@@ -27,6 +27,12 @@ class Terminal {
   void TakeBack();
   void OnTakenBack(std::function<void()> action) { onTakenBack_ = std::move(action); }
 
+  // What brings the screen back after the program was stopped and continued.
+  void OnContinued(std::function<void()> redraw) { onContinued_ = std::move(redraw); }
+  // Runs it if the program was continued since the last call. Called where the program
+  // notices an interruption: a wait for a key, a flush of the screen.
+  void RedrawIfContinued();
+
   // At the end of the run: the saved mode is back. Safe to call twice.
   void Restore();
 
@@ -34,6 +40,7 @@ class Terminal {
   explicit Terminal(int fd) : fd_(fd) {}
   int fd_;
   std::function<void()> onTakenBack_;
+  std::function<void()> onContinued_;
 };
 
 }  // namespace cdonline

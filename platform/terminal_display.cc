@@ -53,7 +53,7 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
   lastFlush_ = std::chrono::steady_clock::now();
   out_ += caps_.attributesOff + caps_.colour;
-  OnContinued([this] {
+  terminal_.OnContinued([this] {
     Redraw();
     Flush();
   });
@@ -62,7 +62,7 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
 
 TerminalDisplay::~TerminalDisplay() {
   Finish();
-  OnContinued(nullptr);
+  terminal_.OnContinued(nullptr);
   terminal_.OnTakenBack(nullptr);
 }
 
@@ -161,7 +161,7 @@ void TerminalDisplay::FlushIfDue() {
 }
 
 void TerminalDisplay::Flush() {
-  RedrawIfContinued();
+  terminal_.RedrawIfContinued();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
   // A terminal that went away must not stop the run: the output is dropped.
   WriteAll(fd_, out_);

@@ -15,8 +15,10 @@ namespace {
 constexpr int kEscapeTimeMs = 25;
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(const Terminal&, int fd)
-    : fd_(fd), table_(BuildKeyTable([](const char* name) { return TerminfoString(name); })) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, int fd)
+    : terminal_(terminal),
+      fd_(fd),
+      table_(BuildKeyTable([](const char* name) { return TerminfoString(name); })) {}
 
 bool TerminalKeyboard::ReadMore(Wait wait) {
   if (endOfInput_) return false;
@@ -26,7 +28,7 @@ bool TerminalKeyboard::ReadMore(Wait wait) {
   for (;;) {
     ready = poll(&request, 1, timeout);
     if (ready >= 0 || errno != EINTR) break;
-    RedrawIfContinued();  // a stop and continue comes here while a key is awaited
+    terminal_.RedrawIfContinued();  // a stop and continue comes here while a key is awaited
   }
   if (ready <= 0) return false;
   std::array<std::uint8_t, 256> buffer{};

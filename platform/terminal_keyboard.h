@@ -12,7 +12,7 @@ namespace cdonline {
 class TerminalKeyboard : public Keyboard {
  public:
   // Reads from `fd`, a terminal; its keys are those of `terminal`'s terminfo entry.
-  TerminalKeyboard(const Terminal& terminal, int fd);
+  TerminalKeyboard(Terminal& terminal, int fd);
   std::optional<Key> PollKey() override;
   std::optional<Key> WaitKey() override;
 
@@ -22,6 +22,7 @@ class TerminalKeyboard : public Keyboard {
   bool ReadMore(Wait wait);
   std::optional<Key> TakeKey(Wait waitForFirstByte);
 
+  Terminal& terminal_;
   int fd_;
   std::vector<KeySequence> table_;
   std::vector<std::uint8_t> pending_;

@@ -31,7 +31,6 @@ size_t g_resetLength = 0;
 bool g_handlersInstalled = false;
 bool g_stopHandled = false;
 std::terminate_handler g_previousTerminate = nullptr;
-std::function<void()> g_redraw;
 
 // Async-signal-safe: tcsetattr and write only.
 void RestoreSavedMode() {
@@ -168,12 +167,10 @@ void ReenterRawMode() {
   if (tcsetattr(g_fd, TCSADRAIN, &g_rawMode) == 0) g_raw = 1;
 }
 
-void OnContinued(std::function<void()> redraw) { g_redraw = std::move(redraw); }
-
-void RedrawIfContinued() {
-  if (g_continued == 0) return;
+bool TakeContinued() {
+  if (g_continued == 0) return false;
   g_continued = 0;
-  if (g_redraw) g_redraw();
+  return true;
 }
 
 }  // namespace cdonline

@@ -3,7 +3,6 @@
 // continued program (SIGCONT) enters raw mode again and asks for a redraw.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace cdonline {
@@ -21,11 +20,8 @@ void LeaveRawMode();
 // Switches back to raw mode after LeaveRawMode.
 void ReenterRawMode();
 
-// What brings the screen back after the program was stopped and continued in raw mode.
-void OnContinued(std::function<void()> redraw);
-
-// Runs the redraw if the program was continued since the last call. Called where the
-// program notices an interruption: a wait for a key, a flush of the screen.
-void RedrawIfContinued();
+// True once after the program was stopped and continued in raw mode (the screen wants a
+// redraw); false otherwise.
+bool TakeContinued();
 
 }  // namespace cdonline
