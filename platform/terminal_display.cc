@@ -7,7 +7,6 @@
 #include "platform/cp437.h"
 #include "platform/cursor_report.h"
 #include "platform/fd_io.h"
-#include "platform/terminal_mode.h"
 #include "platform/terminfo.h"
 
 namespace cdonline {

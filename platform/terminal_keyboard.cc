@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/fd_io.h"
-#include "platform/terminal_mode.h"
 #include "platform/terminfo.h"
 
 namespace cdonline {
