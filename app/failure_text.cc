@@ -3,6 +3,7 @@
 #include <map>
 
 #include "areadb/area_file.h"
+#include "platform/message_text.h"
 
 namespace cdonline {
 namespace {
@@ -106,7 +107,8 @@ std::string FailureExplanation(const RunEnded& end) {
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   std::string hint = Hint(end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
-  return line;
+  // The paths hold the drive prefix as the command line gave it.
+  return MessageText(line);
 }
 
 }  // namespace cdonline

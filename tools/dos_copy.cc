@@ -10,21 +10,24 @@
 
 #include "platform/dos_fs.h"
 #include "platform/fd_io.h"
+#include "platform/message_text.h"
 #include "tools/temporary_file.h"
 
 namespace cdonline {
 namespace {
 
-std::string MessageFor(DosCode code, std::string_view name) {
+// The complaint for a failure; the name is escaped, as it comes from the command text.
+std::string MessageFor(DosCode code, std::string_view rawName) {
+  std::string name = MessageText(rawName);
   switch (code) {
     case DosCode::kFileNotFound:
-      return "File not found - " + std::string(name);
+      return "File not found - " + name;
     case DosCode::kPathNotFound:
       return "The system cannot find the path specified.";
     case DosCode::kAccessDenied:
-      return "Access denied - " + std::string(name);
+      return "Access denied - " + name;
     case DosCode::kInvalidDrive:
-      return "Invalid drive - " + std::string(name);
+      return "Invalid drive - " + name;
     case DosCode::kInvalidName:
       return "The filename, directory name, or volume label syntax is incorrect.";
     case DosCode::kDiskFull:

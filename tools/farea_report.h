@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "areadb/area_record.h"
+#include "platform/message_text.h"
 
 namespace cdonline {
 
 // A text field's bytes for a terminal: code page 437 as UTF-8, control bytes and the
 // backslash written as escapes (\x00, \\), so nothing in a record can move the cursor.
 std::string VisibleText(const std::string& bytes);
-
-// A text from outside (an argument, a path, a system message) for a line of a message:
-// UTF-8 passes, but control characters (C0, DEL, C1) and bytes that are not UTF-8 are written
-// as \xNN escapes, so no argument can send a terminal an escape sequence.
-std::string MessageText(std::string_view bytes);
 
 // Where a report's text goes, piece by piece.
 using ReportOutput = std::function<void(const std::string&)>;

@@ -438,6 +438,14 @@ TEST(Farea, ControlBytesOfAnArgumentAreEscapedInItsMessage) {
   EXPECT_NE(run.errors.find("\\x1b]0;owned\\x07"), std::string::npos) << run.errors;
 }
 
+TEST(Cdonline, ControlBytesOfThePrefixAreEscapedInTheExplanation) {
+  PlainRun run =
+      RunPlain({CdonlineProgram(), "\x1b]0;owned\x07", "7"}, {{"PATH", "/usr/bin:/bin"}});
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("naming \\x1b]0;OWNED\\x07\\MWORK"), std::string::npos) << run.errors;
+}
+
 // Its memory for such a file is a figure of the benchmark (bench/run); here it must list it.
 TEST(Farea, HugeSparseFileIsListed) {
   Tree tree;

@@ -17,17 +17,6 @@ TEST(VisibleText, CodePageAsUtf8AndControlBytesEscaped) {
   EXPECT_EQ(VisibleText("\x84\xC9"), "\xc3\xa4\xe2\x95\x94");
 }
 
-TEST(MessageText, KeepsUtf8AndEscapesControlsAndStrayBytes) {
-  EXPECT_EQ(MessageText("C:\\MWORK\\FAREA.DAT"), "C:\\MWORK\\FAREA.DAT");
-  EXPECT_EQ(MessageText("caf\xc3\xa9"), "caf\xc3\xa9");
-  EXPECT_EQ(MessageText("\x1b]0;owned\x07"), "\\x1b]0;owned\\x07");
-  EXPECT_EQ(MessageText("a\xc2\x9b"
-                        "2J"),
-            "a\\xc2\\x9b2J")
-      << "C1 CSI in UTF-8";
-  EXPECT_EQ(MessageText("\x9b\xff\xe2\x82"), "\\x9b\\xff\\xe2\\x82") << "not UTF-8";
-}
-
 TEST(AreaTable, OnlineAreasBeyondTheListedOnesAreCounted) {
   std::vector<AreaRecord> records(kListedOnlineAreas + 3, testing::OnlineCdArea());
   std::string table = AreaTable(records, std::nullopt);
