@@ -45,6 +45,19 @@ void GiveToNobody(const std::string& root) {
   }
 }
 
+// Why a run as nobody cannot be tried here, or empty: it needs root to start it, and the built
+// programs must be reachable by nobody (not under a home directory of mode 0700).
+std::string WhyNotAsNobody() {
+  if (!IsRoot()) return "runs as nobody need root to start them";
+  for (const std::string& program : {CdonlineProgram(), DoscmdProgram()}) {
+    PlainRun run =
+        RunPlain({"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/test", "-x", program},
+                 {{"PATH", "/usr/bin:/bin"}});
+    if (run.exitStatus != 0) return "nobody cannot reach " + program + " here";
+  }
+  return {};
+}
+
 // The command line as nobody, its environment passed on.
 std::vector<std::string> AsNobody(const std::vector<std::string>& arguments,
                                   const std::map<std::string, std::string>& environment) {
@@ -86,7 +99,7 @@ class SafeRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(SafeRun, EndsWithTheDatabaseWholeAndABackupOrNoChange) {
   const RunCase& c = GetParam();
-  if (c.asNobody && !IsRoot()) GTEST_SKIP() << "runs as nobody need root to start them";
+  if (c.asNobody && !WhyNotAsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
   Tree tree;
   WriteDatabase(tree.dir.path(), tree.before);
   std::string impossible = c.prepare(tree);
@@ -321,7 +334,7 @@ class Copy : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(Copy, MakesAnExactCopyWithNoSetIdBitAndFollowsNoLink) {
   const CopyCase& c = GetParam();
-  if (c.asNobody && !IsRoot()) GTEST_SKIP() << "runs as nobody need root to start them";
+  if (c.asNobody && !WhyNotAsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
   Tree tree;
   WriteDatabase(tree.dir.path(), tree.before);
   c.prepare(tree);
