@@ -3,6 +3,7 @@
 #include <map>
 
 #include "areadb/area_file.h"
+#include "areadb/backup.h"
 #include "platform/message_text.h"
 
 namespace cdonline {
@@ -25,7 +26,7 @@ const char* NumberWords(int number) {
 }
 
 std::string DataFile() { return AreaFilePath(); }
-std::string Backup() { return AreaDirectoryPath() + "\\FAREA.006"; }
+std::string Backup() { return BackupFilePath(); }
 
 // What the run was doing at `location`.
 std::string Doing(ErrorLocation location) {

@@ -89,6 +89,10 @@ std::string AreaDirectoryPathFor(std::string_view prefix) {
   return UpperCasePath(std::string(prefix) + "\\MWORK");
 }
 
+std::string BackupFilePathFor(std::string_view prefix) {
+  return UpperCasePath(std::string(prefix) + "\\MWORK\\FAREA.006");
+}
+
 std::string AreaFilePath() { return AreaFilePathFor(DrivePrefix); }
 
 std::string AreaDirectoryPath() { return AreaDirectoryPathFor(DrivePrefix); }

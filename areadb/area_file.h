@@ -18,9 +18,11 @@ extern std::string DrivePrefix;
 // number from 1 that no open file uses; closing leaves this value as it is.
 extern std::int16_t AreaFileNumber;
 
-// prefix + "\MWORK\FAREA.DAT" and prefix + "\MWORK", letters a..z in upper case.
+// prefix + "\MWORK\FAREA.DAT", prefix + "\MWORK" and prefix + "\MWORK\FAREA.006" (the
+// backup), letters a..z in upper case.
 std::string AreaFilePathFor(std::string_view prefix);
 std::string AreaDirectoryPathFor(std::string_view prefix);
+std::string BackupFilePathFor(std::string_view prefix);
 
 // The same for DrivePrefix.
 std::string AreaFilePath();

@@ -57,13 +57,7 @@ std::string BackupCommandText() {
   return "copy " + DrivePrefix + "\\mwork\\farea.dat " + DrivePrefix + "\\mwork\\farea.006";
 }
 
-std::string BackupFilePath() {
-  std::string path = DrivePrefix + "\\MWORK\\FAREA.006";
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return path;
-}
+std::string BackupFilePath() { return BackupFilePathFor(DrivePrefix); }
 
 void BackupAreaFile() {
   RunCommand(BackupCommandText());

@@ -225,8 +225,7 @@ int main(int argc, char** argv) {
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
   if (data.Failure() != nullptr) return Fail(data.Path(), data.Failure());
   if (changes) {
-    std::string backupPath = AreaDirectoryPathFor(*prefix) + "\\FAREA.006";
-    RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", backupPath);
+    RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", BackupFilePathFor(*prefix));
     if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure());
     return ShowChanges(backup, data, json ? ChangeFormat::kJson : ChangeFormat::kText);
   }
