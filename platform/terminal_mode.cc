@@ -10,15 +10,10 @@
 #include <exception>
 
 #include "platform/fd_io.h"
+#include "platform/signals.h"
 
 namespace cdonline {
 namespace {
-
-// Signals whose default action ends the program. SIGINT and SIGQUIT are not among them: raw
-// mode turns off the keys that send them, and the driver ignores them.
-constexpr std::array kEndingSignals = {
-    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,  SIGSEGV,
-    SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,    SIGSTKFLT};
 
 // Read by the signal handlers, so plain data only.
 int g_fd = -1;
@@ -29,7 +24,6 @@ termios g_rawMode{};
 std::array<char, 128> g_resetBytes{};
 size_t g_resetLength = 0;
 bool g_handlersInstalled = false;
-bool g_stopHandled = false;
 std::terminate_handler g_previousTerminate = nullptr;
 
 // Async-signal-safe: tcsetattr and write only.
@@ -88,47 +82,14 @@ void RestoreAndTerminate() {
   std::abort();
 }
 
-bool HasDefaultAction(int signalNumber) {
-  struct sigaction current {};
-  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-         current.sa_handler == SIG_DFL;
-}
-
-void Catch(int signalNumber, void (*handler)(int), unsigned flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = static_cast<int>(flags);
-  sigemptyset(&action.sa_mask);
-  sigaction(signalNumber, &action, nullptr);
-}
-
 void InstallHandlers() {
   if (g_handlersInstalled) return;
   g_handlersInstalled = true;
-  for (int signalNumber : kEndingSignals) {
-    if (HasDefaultAction(signalNumber)) Catch(signalNumber, RestoreAndEnd, SA_RESETHAND);
-  }
-  g_stopHandled = HasDefaultAction(SIGTSTP);
-  if (g_stopHandled) Catch(SIGTSTP, StopCooked, SA_RESTART);
-  if (HasDefaultAction(SIGCONT)) Catch(SIGCONT, ContinueRaw, 0);
+  CatchEndingSignals(RestoreAndEnd);
+  CatchIfDefault(SIGTSTP, StopCooked, SA_RESTART);
+  CatchIfDefault(SIGCONT, ContinueRaw, 0);
   g_previousTerminate = std::set_terminate(RestoreAndTerminate);
 }
-
-// Changes g_raw and the terminal together, with the signals that read them held off.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/dos_fs.h"
 #include "platform/fd_io.h"
 #include "platform/message_text.h"
+#include "platform/signals.h"
 #include "tools/temporary_file.h"
 
 namespace cdonline {

@@ -3,7 +3,10 @@
 #include <unistd.h>
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstring>
+
+#include "platform/signals.h"
 
 namespace cdonline {
 namespace {
@@ -12,41 +15,16 @@ namespace {
 std::array<char, PATH_MAX> g_path{};
 volatile sig_atomic_t g_noted = 0;
 
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1,
-                                       SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-
+// Installed once only: the signal raised again ends the program by its default action when
+// the handler returns.
 void RemoveAndEnd(int signalNumber) {
   if (g_noted != 0) unlink(g_path.data());
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);  // delivered when the handler returns, by the default action
-}
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signalNumber : kEndingSignals) sigaddset(&set, signalNumber);
-  return set;
+  raise(signalNumber);
 }
 
 }  // namespace
 
-void RemoveTemporaryFileOnSignals() {
-  for (int signalNumber : kEndingSignals) {
-    struct sigaction current {};
-    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveAndEnd;
-    action.sa_mask = EndingSignals();
-    sigaction(signalNumber, &action, nullptr);
-  }
-}
-
-SignalsHeld::SignalsHeld() {
-  sigset_t set = EndingSignals();
-  sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+void RemoveTemporaryFileOnSignals() { CatchEndingSignals(RemoveAndEnd); }
 
 void NoteTemporaryFile(const char* path) {
   size_t length = std::strlen(path);

@@ -1,0 +1,42 @@
+#include "platform/signals.h"
+
+#include <array>
+
+namespace cdonline {
+namespace {
+
+constexpr std::array kEndingSignals = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,  SIGHUP,    SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,  SIGVTALRM, SIGPROF,
+                                       SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
+                                       SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+
+}  // namespace
+
+bool CatchIfDefault(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+      current.sa_handler != SIG_DFL) {
+    return false;
+  }
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);
+  return sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+void CatchEndingSignals(void (*handler)(int)) {
+  for (int signalNumber : kEndingSignals) {
+    CatchIfDefault(signalNumber, handler, static_cast<int>(SA_RESETHAND));
+  }
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+}  // namespace cdonline

@@ -1,0 +1,32 @@
+// The signals that end a program, caught so that it can put things right first, and a way
+// to hold every signal off while it changes what a handler reads.
+#pragma once
+
+#include <csignal>
+
+namespace cdonline {
+
+// Installs `handler`, once only (SA_RESETHAND) and with every signal held while it runs, for
+// each signal whose default action ends the program (SIGTERM, SIGHUP, SIGINT, SIGUSR1, faults
+// such as SIGSEGV, ...) and whose action is still the default: a signal the caller ignored
+// (nohup) stays ignored, and a sanitizer's own handler stays in place. The handler ends the
+// program by raising its signal again once it has done its work.
+void CatchEndingSignals(void (*handler)(int));
+
+// The same for one signal, with `flags` for sigaction; false when its action is not the
+// default, so nothing was installed.
+bool CatchIfDefault(int signalNumber, void (*handler)(int), int flags);
+
+// Every signal that can be held is held for the lifetime of this object.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace cdonline
