@@ -1,7 +1,5 @@
 #include "app/console.h"
 
-#include <algorithm>
-
 #include "platform/host.h"
 
 namespace cdonline {
@@ -111,8 +109,8 @@ void ShowPendingOutput() { Screen().Flush(); }
 void FollowProgramOutput() {
   std::optional<CellPosition> at = Screen().CursorAfterProgram();
   if (!at) return;
-  g_state.row = std::clamp(at->row, 1, g_state.height);
-  g_state.col = std::clamp(at->col, 1, g_state.width);
+  g_state.row = at->row;  // within the screen: the display keeps it so
+  g_state.col = at->col;
   g_state.pendingWrap = false;
   ShowCursor();
 }

@@ -9,14 +9,6 @@
 #include "platform/terminfo.h"
 
 namespace cdonline {
-namespace {
-
-std::string Capability(const char* name) {
-  const char* value = TerminfoString(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-}  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open(int fd) {
   if (isatty(fd) == 0 || !LoadTerminfo(fd)) return nullptr;
@@ -24,14 +16,14 @@ std::unique_ptr<Terminal> Terminal::Open(int fd) {
     if (TerminfoString(needed) == nullptr) return nullptr;
   }
   // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
-  if (!EnterRawMode(fd, Capability("sgr0") + Capability("cnorm"))) return nullptr;
+  if (!EnterRawMode(fd, TerminfoText("sgr0") + TerminfoText("cnorm"))) return nullptr;
   return std::unique_ptr<Terminal>(new Terminal(fd));
 }
 
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::HandOver() {
-  WriteAll(fd_, Capability("cnorm"));
+  WriteAll(fd_, TerminfoText("cnorm"));
   LeaveRawMode();
 }
 

@@ -18,11 +18,6 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 constexpr size_t kFlushSize = 8 * 1024;
 constexpr int kUnknownGlyph = -1;
 
-std::string Capability(const char* name) {
-  const char* value = TerminfoString(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 ScreenSize WindowSize(int fd) {
   winsize window{};
   if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
@@ -35,15 +30,15 @@ ScreenSize WindowSize(int fd) {
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
     : terminal_(terminal), fd_(terminal.Fd()), size_(WindowSize(terminal.Fd())) {
-  caps_.clear = Capability("clear");
-  caps_.carriageReturn = Capability("cr");
-  caps_.cursorDown = Capability("cud1");
-  caps_.scrollForward = Capability("ind");
-  caps_.cursorNormal = Capability("cnorm");
-  caps_.attributesOff = Capability("sgr0");
-  caps_.autoMarginsOff = Capability("rmam");
-  caps_.autoMarginsOn = Capability("smam");
-  caps_.cursorReport = Capability("u7");
+  caps_.clear = TerminfoText("clear");
+  caps_.carriageReturn = TerminfoText("cr");
+  caps_.cursorDown = TerminfoText("cud1");
+  caps_.scrollForward = TerminfoText("ind");
+  caps_.cursorNormal = TerminfoText("cnorm");
+  caps_.attributesOff = TerminfoText("sgr0");
+  caps_.autoMarginsOff = TerminfoText("rmam");
+  caps_.autoMarginsOn = TerminfoText("smam");
+  caps_.cursorReport = TerminfoText("u7");
   caps_.autoMargins = TerminfoFlag("am");
   caps_.lateWrap = TerminfoFlag("xenl");
   if (options.colour) {

@@ -18,6 +18,11 @@ const char* TerminfoString(const char* name) {
 
 bool TerminfoFlag(const char* name) { return tigetflag(name) > 0; }
 
+std::string TerminfoText(const char* name) {
+  const char* value = TerminfoString(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 std::string TerminfoParameterised(const char* name, int first, int second) {
   const char* format = TerminfoString(name);
   if (format == nullptr) return {};

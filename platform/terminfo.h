@@ -12,6 +12,9 @@ bool LoadTerminfo(int fd);
 // A string capability, or null when the terminal lacks it.
 const char* TerminfoString(const char* name);
 
+// The same as text: empty when the terminal lacks it.
+std::string TerminfoText(const char* name);
+
 // A boolean capability.
 bool TerminfoFlag(const char* name);
 
