@@ -4,14 +4,15 @@
 #include "app/termination.h"
 #include "app/text_to_number.h"
 #include "areadb/area_file.h"
+#include "areadb/failure_locations.h"
 
 namespace cdonline {
+
+using namespace locations;
 
 std::int16_t CdNumber = 0;
 
 namespace {
-
-constexpr ErrorLocation kCdNumberOverflow = MakeLocation(kDriverUnit, 1);
 
 void MessageBlock(std::string_view text) {
   for (int i = 0; i < 4; ++i) EndLine();

@@ -4,6 +4,7 @@
 
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
+#include "areadb/failure_locations.h"
 #include "platform/message_text.h"
 
 namespace cdonline {
@@ -30,73 +31,82 @@ std::string Backup() { return BackupFilePath(); }
 
 // What the run was doing at `location`.
 std::string Doing(ErrorLocation location) {
+  using namespace locations;
   switch (location) {
-    case 1:
+    case kCdNumberOverflow:
       return "reading the disc number: it does not fit 16 bits";
-    case 2:
+    case kAreaCountOverflow:
       return "counting the records of " + DataFile() + ": 32767 or more";
-    case 3:
-    case 4:
-    case 5:
+    case kOnlineCheckCounter:
+    case kExistenceCheckCounter:
+    case kUpdateCounter:
       return "passing record 32767 of " + DataFile();
-    case 10:
+    case kNoComspec:
       return "finding the command interpreter: the environment has no COMSPEC";
-    case 11:
+    case kInterpreterFailed:
       return "starting the command interpreter that COMSPEC names";
-    case 12:
+    case kBackupUnreadable:
       return "reading the backup " + Backup() + " after the interpreter ran";
-    case 13:
+    case kBackupDiffers:
       return "comparing the backup " + Backup() + " with " + DataFile() + ": they differ";
-    case 14:
+    case kDataFileUnreadable:
       return "reading " + DataFile() + " to compare it with the backup";
-    case MakeLocation(kDatabaseUnit, 1):
+    case kOpenBadName:
       return "naming " + DataFile();
-    case MakeLocation(kDatabaseUnit, 2):
+    case kOpenFailed:
       return "opening " + DataFile();
-    case MakeLocation(kDatabaseUnit, 3):
+    case kCreateFailed:
       return "creating " + DataFile();
-    case MakeLocation(kDatabaseUnit, 15):
+    case kReadNotOpen:
+    case kReadDevice:
+    case kReadWriteOnly:
+    case kReadFailed:
+      return "reading a record of " + DataFile();
+    case kWriteNotOpen:
+    case kWriteDevice:
+    case kWriteReadOnly:
+    case kWriteFailed:
+    case kWriteShort:
+      return "writing a record of " + DataFile();
+    case kCountNotOpen:
+    case kCountFailed:
+      return "counting the records of " + DataFile();
+    case kLockFailed:
       return "taking the run lock on " + AreaDirectoryPath();
-    case MakeLocation(kDatabaseUnit, 16):
+    case kFlushFailed:
       return "flushing " + DataFile() + " to its storage";
-    case MakeLocation(kDatabaseUnit, 17):
+    case kCloseFailed:
       return "closing " + DataFile();
     default:
-      break;
+      return "location " + std::to_string(location);
   }
-  if (location >= MakeLocation(kDatabaseUnit, 4) && location <= MakeLocation(kDatabaseUnit, 7)) {
-    return "reading a record of " + DataFile();
-  }
-  if (location >= MakeLocation(kDatabaseUnit, 8) && location <= MakeLocation(kDatabaseUnit, 12)) {
-    return "writing a record of " + DataFile();
-  }
-  if (location == MakeLocation(kDatabaseUnit, 13) || location == MakeLocation(kDatabaseUnit, 14)) {
-    return "counting the records of " + DataFile();
-  }
-  return "location " + std::to_string(location);
 }
 
 // What to look at, where the number and place say more than the words.
 std::string Hint(int number, ErrorLocation location) {
+  using enum ErrorNumber;
   bool driveLetter = DrivePrefix.size() >= 2 && DrivePrefix[1] == ':' &&
                      ((DrivePrefix[0] >= 'A' && DrivePrefix[0] <= 'Z') ||
                       (DrivePrefix[0] >= 'a' && DrivePrefix[0] <= 'z'));
   char letter = driveLetter ? static_cast<char>(DrivePrefix[0] & ~0x20) : '?';
-  if (number == 68 && driveLetter) {
+  bool atTheLock = location == locations::kLockFailed;
+  if (number == NumberOf(kDeviceUnavailable) && driveLetter) {
     return std::string("drive ") + letter + ": has no DOS_DRIVE_" + letter + " variable";
   }
-  if (number == 76) return "there is no directory " + AreaDirectoryPath();
-  if (number == 70 && location == MakeLocation(kDatabaseUnit, 15)) {
+  if (number == NumberOf(kPathNotFound)) return "there is no directory " + AreaDirectoryPath();
+  if (number == NumberOf(kPermissionDenied) && atTheLock) {
     return "another cdonline run is working on this database";
   }
-  if (number == 75 && location == MakeLocation(kDatabaseUnit, 15)) {
+  if (number == NumberOf(kPathFileAccessError) && atTheLock) {
     return "the directory must be readable, and no two of its names may differ in case alone";
   }
-  if (number == 75) return "permissions, or two names that differ in letter case alone";
-  if (location == 12 || location == 13) {
+  if (number == NumberOf(kPathFileAccessError)) {
+    return "permissions, or two names that differ in letter case alone";
+  }
+  if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) {
     return "no record was changed; the interpreter's own message is above the report";
   }
-  if (number == 61) return "the disk is full; records written before stay written";
+  if (number == NumberOf(kDiskFull)) return "the disk is full; records written before stay written";
   return {};
 }
 

@@ -6,17 +6,16 @@
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
+#include "areadb/failure_locations.h"
 
 namespace cdonline {
+
+using namespace locations;
 
 std::int16_t AreaCount = 0;
 
 namespace {
 
-constexpr ErrorLocation kAreaCountOverflow = MakeLocation(kDriverUnit, 2);
-constexpr ErrorLocation kOnlineCheckCounter = MakeLocation(kDriverUnit, 3);
-constexpr ErrorLocation kExistenceCheckCounter = MakeLocation(kDriverUnit, 4);
-constexpr ErrorLocation kUpdateCounter = MakeLocation(kDriverUnit, 5);
 constexpr std::int16_t kLastRecordNumber = 32767;
 
 void EndLines(int count) {

@@ -6,9 +6,12 @@
 
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
+#include "areadb/failure_locations.h"
 #include "platform/host.h"
 
 namespace cdonline {
+
+using namespace locations;
 
 std::string DrivePrefix;
 std::int16_t AreaFileNumber = 0;
@@ -16,23 +19,6 @@ std::int16_t AreaFileNumber = 0;
 namespace {
 
 // Call sites of the database unit, as failure locations.
-constexpr ErrorLocation kOpenBadName = MakeLocation(kDatabaseUnit, 1);
-constexpr ErrorLocation kOpenFailed = MakeLocation(kDatabaseUnit, 2);
-constexpr ErrorLocation kCreateFailed = MakeLocation(kDatabaseUnit, 3);
-constexpr ErrorLocation kReadNotOpen = MakeLocation(kDatabaseUnit, 4);
-constexpr ErrorLocation kReadDevice = MakeLocation(kDatabaseUnit, 5);
-constexpr ErrorLocation kReadWriteOnly = MakeLocation(kDatabaseUnit, 6);
-constexpr ErrorLocation kReadFailed = MakeLocation(kDatabaseUnit, 7);
-constexpr ErrorLocation kWriteNotOpen = MakeLocation(kDatabaseUnit, 8);
-constexpr ErrorLocation kWriteDevice = MakeLocation(kDatabaseUnit, 9);
-constexpr ErrorLocation kWriteReadOnly = MakeLocation(kDatabaseUnit, 10);
-constexpr ErrorLocation kWriteFailed = MakeLocation(kDatabaseUnit, 11);
-constexpr ErrorLocation kWriteShort = MakeLocation(kDatabaseUnit, 12);
-constexpr ErrorLocation kCountNotOpen = MakeLocation(kDatabaseUnit, 13);
-constexpr ErrorLocation kCountFailed = MakeLocation(kDatabaseUnit, 14);
-constexpr ErrorLocation kLockFailed = MakeLocation(kDatabaseUnit, 15);
-constexpr ErrorLocation kFlushFailed = MakeLocation(kDatabaseUnit, 16);
-constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
 
 struct OpenFile {
   FileHandle handle;

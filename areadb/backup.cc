@@ -4,17 +4,16 @@
 
 #include "areadb/area_file.h"
 #include "areadb/error_tables.h"
+#include "areadb/failure_locations.h"
 #include "platform/environment.h"
 #include "platform/host.h"
 
 namespace cdonline {
+
+using namespace locations;
+
 namespace {
 
-constexpr ErrorLocation kNoComspec = MakeLocation(kDriverUnit, 10);
-constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11);
-constexpr ErrorLocation kBackupUnreadable = MakeLocation(kDriverUnit, 12);
-constexpr ErrorLocation kBackupDiffers = MakeLocation(kDriverUnit, 13);
-constexpr ErrorLocation kDataFileUnreadable = MakeLocation(kDriverUnit, 14);
 // A device I/O error: what was written is not what was read.
 constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
 constexpr size_t kCompareChunk = 64 * 1024;

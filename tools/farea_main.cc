@@ -96,7 +96,6 @@ class RecordFile {
 
   const char* Failure() const { return failure_; }
   const std::string& Path() const { return path_; }
-  size_t Records() const { return records_; }
   size_t PartialBytes() const { return partial_; }
   void WarnOfAPartialRecord() const {
     if (partial_ == 0) return;
