@@ -49,14 +49,18 @@ struct Lookup {
   std::string name;
 };
 
-bool EntryExists(const std::string& directory, std::string_view name, int* error) {
+bool EntryExists(const std::string& directory, std::string_view name) {
   struct stat info {};
-  if (lstat(Join(directory, name).c_str(), &info) == 0) return true;
-  *error = errno;
-  return false;
+  return lstat(Join(directory, name).c_str(), &info) == 0;
 }
 
-std::string AsciiLower(std::string_view text) {
+std::string AsciiUpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+std::string AsciiLowerText(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
@@ -67,13 +71,11 @@ std::string AsciiLower(std::string_view text) {
 // In a directory that cannot be listed, only names can be tried: the name as written, in upper
 // case and in lower case. More than one of them existing is as ambiguous as in a listing.
 Lookup ProbeUnlistable(const std::string& directory, std::string_view component, int listError) {
-  std::string upper(component);
-  for (char& c : upper) c = AsciiUpper(c);
   std::vector<std::string> found;
-  int error = 0;
-  for (const std::string& candidate : {std::string(component), upper, AsciiLower(component)}) {
+  for (const std::string& candidate :
+       {std::string(component), AsciiUpperText(component), AsciiLowerText(component)}) {
     bool seen = std::find(found.begin(), found.end(), candidate) != found.end();
-    if (!seen && EntryExists(directory, candidate, &error)) found.push_back(candidate);
+    if (!seen && EntryExists(directory, candidate)) found.push_back(candidate);
   }
   if (found.size() > 1) return {DosCode::kAccessDenied, {}};
   if (found.size() == 1) return {DosCode::kNone, found.front()};
@@ -139,9 +141,7 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
     }
     Lookup found = FindEntry(current, parts[i]);
     if (found.dosCode == DosCode::kFileNotFound && last) {
-      std::string upper(parts[i]);
-      for (char& c : upper) c = AsciiUpper(c);
-      return {DosCode::kFileNotFound, Join(current, upper)};
+      return {DosCode::kFileNotFound, Join(current, AsciiUpperText(parts[i]))};
     }
     if (found.dosCode == DosCode::kFileNotFound) return {DosCode::kPathNotFound, {}};
     if (found.dosCode != DosCode::kNone) return {found.dosCode, {}};
