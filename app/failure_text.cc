@@ -5,6 +5,9 @@
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/host.h"
 #include "platform/message_text.h"
 
 namespace cdonline {
@@ -26,8 +29,31 @@ const char* NumberWords(int number) {
   return found == kWords.end() ? "error" : found->second;
 }
 
-std::string DataFile() { return AreaFilePath(); }
-std::string Backup() { return BackupFilePath(); }
+// `base` and the DOS path `tail` as one host path, with / between the components.
+std::string JoinHost(std::string base, std::string_view tail) {
+  for (char& c : base) {
+    if (c == '\\') c = '/';
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string joined = base.empty() || base == "/" ? "/" : base + "/";
+  for (char c : tail) joined += c == '\\' ? '/' : c;
+  return joined;
+}
+
+// A path under DrivePrefix as the operator can find it: a host path as the operator gave it;
+// for a drive letter, the DOS path and, where the drive is mapped, the directory it stands for.
+std::string Shown(std::string_view tail) {
+  char letter = DriveLetterOf(DrivePrefix);
+  if (letter == 0) return JoinHost(DrivePrefix, tail);
+  std::string dos = DrivePrefix + "\\" + std::string(tail);
+  const char* root = LookUpEntry(CurrentHost().environment, DriveVariable(letter));
+  if (root == nullptr || root[0] == '\0') return dos;
+  return dos + " (" + JoinHost(std::string(root) + "/" + DrivePrefix.substr(2), tail) + ")";
+}
+
+std::string DataFile() { return Shown("MWORK\\FAREA.DAT"); }
+std::string Backup() { return Shown("MWORK\\FAREA.006"); }
+std::string WorkDirectory() { return Shown("MWORK"); }
 
 // What the run was doing at `location`.
 std::string Doing(ErrorLocation location) {
@@ -36,7 +62,7 @@ std::string Doing(ErrorLocation location) {
     case kCdNumberOverflow:
       return "reading the disc number: it does not fit 16 bits";
     case kAreaCountOverflow:
-      return "counting the records of " + DataFile() + ": 32767 or more";
+      return "counting the records of " + DataFile() + ": 32768 or more";
     case kOnlineCheckCounter:
     case kExistenceCheckCounter:
     case kUpdateCounter:
@@ -72,7 +98,11 @@ std::string Doing(ErrorLocation location) {
     case kCountFailed:
       return "counting the records of " + DataFile();
     case kLockFailed:
-      return "taking the run lock on " + AreaDirectoryPath();
+      return "taking the run lock on " + DataFile();
+    case kDirectoryUnsafe:
+      return "checking who can change " + WorkDirectory();
+    case kDataFileReplaced:
+      return "opening " + DataFile() + " again";
     case kFlushFailed:
       return "flushing " + DataFile() + " to its storage";
     case kCloseFailed:
@@ -85,22 +115,23 @@ std::string Doing(ErrorLocation location) {
 // What to look at, where the number and place say more than the words.
 std::string Hint(int number, ErrorLocation location) {
   using enum ErrorNumber;
-  bool driveLetter = DrivePrefix.size() >= 2 && DrivePrefix[1] == ':' &&
-                     ((DrivePrefix[0] >= 'A' && DrivePrefix[0] <= 'Z') ||
-                      (DrivePrefix[0] >= 'a' && DrivePrefix[0] <= 'z'));
-  char letter = driveLetter ? static_cast<char>(DrivePrefix[0] & ~0x20) : '?';
+  char letter = DriveLetterOf(DrivePrefix);
   bool atTheLock = location == locations::kLockFailed;
-  if (number == NumberOf(kDeviceUnavailable) && driveLetter) {
-    return std::string("drive ") + letter + ": has no DOS_DRIVE_" + letter + " variable";
+  bool opening = location == locations::kOpenFailed || location == locations::kCreateFailed;
+  if (number == NumberOf(kDeviceUnavailable) && letter != 0) {
+    return std::string("drive ") + letter + ": has no " + DriveVariable(letter) + " variable";
   }
-  if (number == NumberOf(kPathNotFound)) return "there is no directory " + AreaDirectoryPath();
+  if (number == NumberOf(kPathNotFound) && opening) {
+    return "there is no directory " + WorkDirectory();
+  }
   if (number == NumberOf(kPermissionDenied) && atTheLock) {
     return "another cdonline run is working on this database";
   }
-  if (number == NumberOf(kPathFileAccessError) && atTheLock) {
-    return "the directory must be readable, and no two of its names may differ in case alone";
+  if (atTheLock) {
+    return "the file system cannot lock it; a network share must support byte-range locks "
+           "(NFS with lockd or version 4, SMB with POSIX locks)";
   }
-  if (number == NumberOf(kPathFileAccessError)) {
+  if (number == NumberOf(kPathFileAccessError) && opening) {
     return "permissions, or two names that differ in letter case alone";
   }
   if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) {
@@ -116,9 +147,10 @@ std::string FailureExplanation(const RunEnded& end) {
   std::string line = "cdonline: error " + std::to_string(end.errorNumber) + " (" +
                      NumberWords(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
+  if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
-  // The paths hold the drive prefix as the command line gave it.
+  // The paths hold the drive prefix as the command line gave it, and outside text.
   return MessageText(line);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/host_dos_fs.h"
 #include "platform/plain_console.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   using namespace cdonline;
   // Before anything is opened: a closed descriptor 1 must not become FAREA.DAT.
   if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
+  // Before this program ignores any itself: what the caller ignored, the interpreter ignores.
+  NoteSignalsIgnoredAtStart();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return FinishStandardOutput("cdonline") ? 0 : 1;

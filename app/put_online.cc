@@ -41,8 +41,8 @@ bool AnyCdRomAreaOnline() {
   PrintText("Please wait...");
   EndLine();
   ShowPendingOutput();
-  LockAreaDirectory();  // held to the end of the run: one run at a time on a database
-  OpenAndReadArea(1);
+  WorkAsAreaDirectoryOwner();
+  OpenAndReadArea(1);  // fixes the run's file and takes the run lock, both to the end
   std::int32_t count = CountAreas();
   if (count > kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, kAreaCountOverflow);
   AreaCount = static_cast<std::int16_t>(count);

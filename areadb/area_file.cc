@@ -28,7 +28,8 @@ struct OpenFile {
 };
 
 DosFileSystem& Files() { return CurrentHost().files; }
-std::optional<FileHandle> g_directoryLock;
+std::optional<FileHandle> g_runLock;
+std::optional<FileIdentity> g_runFile;             // which file FAREA.DAT is for this run
 std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
 
 std::int16_t TakeFreeFileNumber() {
@@ -83,19 +84,41 @@ std::string AreaFilePath() { return AreaFilePathFor(DrivePrefix); }
 
 std::string AreaDirectoryPath() { return AreaDirectoryPathFor(DrivePrefix); }
 
-void LockAreaDirectory() {
+void WorkAsAreaDirectoryOwner() {
   std::string path = AreaDirectoryPath();
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
-  LockResult locked = Files().LockDirectory(path);
-  // With no directory (or no drive) there is nothing to share: the first open reports it, as
-  // it would without the lock.
-  const DosStatus& status = locked.status;
-  bool missing = status.Is(DosCode::kFileNotFound) || status.Is(DosCode::kPathNotFound) ||
-                 status.Is(DosCode::kInvalidDrive);
-  if (missing) return;
-  FailUnlessOk(locked.status, kLockFailed);
-  g_directoryLock = locked.lock;
+  OwnerResult owner = Files().WorkAsOwnerOf(path);
+  if (!owner.reason.empty()) {
+    RaiseFailure(ErrorNumber::kPathFileAccessError, kDirectoryUnsafe, owner.reason);
+  }
+  // A directory that is not there is what the first opening would have found.
+  FailUnlessOk(owner.status, kOpenFailed);
 }
+
+void RequireTheRunsAreaFile(const FileIdentity& identity) {
+  if (g_runFile && identity != *g_runFile) {
+    RaiseFailure(ErrorNumber::kPermissionDenied, kDataFileReplaced,
+                 "another file has taken its name since the run began; nothing was changed "
+                 "since then");
+  }
+}
+
+namespace {
+
+// The run's first opening: the lock, and which file the run works on from now on.
+void TakeRunLock(const OpenResult& opened) {
+  if (!opened.characterDevice) {
+    LockResult locked = Files().LockFile(opened.handle);
+    if (!locked.status.Ok()) {
+      Files().Close(opened.handle);
+      RaiseDosFailure(locked.status, kLockFailed);
+    }
+    g_runLock = locked.lock;
+  }
+  g_runFile = opened.identity;
+}
+
+}  // namespace
 
 void OpenAreaFile() {
   AreaFileNumber = TakeFreeFileNumber();
@@ -114,6 +137,12 @@ void OpenAreaFile() {
     opened = Files().Open(path, access);
   }
   FailUnlessOk(opened.status, kOpenFailed);
+  if (!g_runFile) {
+    TakeRunLock(opened);
+  } else if (opened.identity != *g_runFile) {
+    Files().Close(opened.handle);
+    RequireTheRunsAreaFile(opened.identity);
+  }
   g_openFiles[static_cast<size_t>(AreaFileNumber - 1)] =
       OpenFile{opened.handle, access, opened.characterDevice};
 }
@@ -186,8 +215,9 @@ void CloseEveryAreaFile() {
     }
     slot.reset();
   }
-  if (g_directoryLock && hosted) Files().ReleaseLock(*g_directoryLock);
-  g_directoryLock.reset();
+  if (g_runLock && hosted) Files().ReleaseLock(*g_runLock);
+  g_runLock.reset();
+  g_runFile.reset();
 }
 
 void ResetAreaFiles() {

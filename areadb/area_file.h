@@ -28,16 +28,21 @@ std::string BackupFilePathFor(std::string_view prefix);
 std::string AreaFilePath();
 std::string AreaDirectoryPath();
 
-// Takes the lock of the database directory (DrivePrefix\MWORK) for the rest of the run, so
-// that no second run works on it at the same time. Other programs are not kept out. Fails with
-// 70 (sharing violation) while another run holds it; a missing directory or drive takes no
-// lock and is left for the first open to report.
-void LockAreaDirectory();
+// Before the run's first opening, for a run by the superuser: works from now on as the owner of
+// DrivePrefix\MWORK, so that the run can do there only what that owner could. Fails with 75
+// (access denied, and why on standard error) where that directory or one above it up to the
+// drive's can be written by others, and with the number of the open's failure where the
+// directory cannot be found (76, 68, ...). Does nothing for any other user.
+void WorkAsAreaDirectoryOwner();
 
 // Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,
-// sharing with other programs, never locked. A missing file in an existing directory is
-// created empty first. Fails with 64 for * or ? in the path, else with the number of the last
-// attempt's failure (76 for a missing \MWORK, 75 for access denied, ...).
+// sharing with other programs. A missing file in an existing directory is created empty first.
+// Fails with 64 for * or ? in the path, else with the number of the last attempt's failure
+// (76 for a missing \MWORK, 75 for access denied, ...).
+// The run's first opening fixes which file FAREA.DAT is for the whole run and takes the run
+// lock on it, held to the end of the run, so that no second run works on it at the same time
+// (70 while another run holds it); other programs are not kept out. A later opening that
+// finds another file under the name fails with 70 before anything is read or written.
 void OpenAreaFile();
 
 // Closes the file that AreaFileNumber names, if it is open. A file that was written is first
@@ -59,8 +64,12 @@ std::int32_t CountAreas();
 // OpenAreaFile, then ReadArea(n); nothing at all for n < 1.
 void OpenAndReadArea(std::int16_t recordNumber);
 
-// Closes every file the run has open and releases the directory lock (at the end of a run).
-// Also forgets the file numbers.
+// Fails with 70 unless `identity` is the file the run's first opening found (when there was
+// one): a check of a file opened as FAREA.DAT by another way than OpenAreaFile.
+void RequireTheRunsAreaFile(const FileIdentity& identity);
+
+// Closes every file the run has open and releases the run lock (at the end of a run). Also
+// forgets the file numbers and which file FAREA.DAT was.
 void CloseEveryAreaFile();
 
 // Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.

@@ -26,12 +26,14 @@ class ComparedFile {
     if (!opened.status.Ok()) RaiseDosFailure(opened.status, location);
     handle_ = opened.handle;
     device_ = opened.characterDevice;
+    identity_ = opened.identity;
   }
   ~ComparedFile() { files_.Close(handle_); }
   ComparedFile(const ComparedFile&) = delete;
   ComparedFile& operator=(const ComparedFile&) = delete;
 
   bool IsDevice() const { return device_; }
+  const FileIdentity& Identity() const { return identity_; }
   std::int64_t Length(ErrorLocation location) {
     LengthResult length = files_.Length(handle_);
     if (!length.status.Ok()) RaiseDosFailure(length.status, location);
@@ -48,6 +50,7 @@ class ComparedFile {
   DosFileSystem& files_;
   FileHandle handle_ = -1;
   bool device_ = false;
+  FileIdentity identity_;
 };
 
 }  // namespace
@@ -66,6 +69,13 @@ void BackupAreaFile() {
 void VerifyBackup() {
   ComparedFile backup(BackupFilePath(), kBackupUnreadable);
   ComparedFile data(AreaFilePath(), kDataFileUnreadable);
+  RequireTheRunsAreaFile(data.Identity());
+  // A second name of the database itself is no backup: it changes with every record.
+  if (backup.Identity() == data.Identity()) {
+    RaiseFailure(ErrorNumber::kFileNotFound, kBackupUnreadable,
+                 "it is FAREA.DAT itself under a second name (a hard link or a bind mount), "
+                 "not a copy");
+  }
   if (backup.IsDevice() || data.IsDevice()) RaiseFailure(kNotACopy, kBackupDiffers);
   std::int64_t length = data.Length(kDataFileUnreadable);
   if (backup.Length(kBackupUnreadable) != length) RaiseFailure(kNotACopy, kBackupDiffers);

@@ -21,7 +21,8 @@ void BackupAreaFile();
 
 // Compares FAREA.006 with FAREA.DAT, length and every byte, in one sequential read of each.
 // Fails, so that no record is changed without a backup: with the number of the failed open or
-// read (53 when FAREA.006 is missing), or with 57 when the two differ.
+// read (53 when FAREA.006 is missing, or is FAREA.DAT itself under another name), with 70 when
+// FAREA.DAT is no longer the run's file, or with 57 when the two differ.
 void VerifyBackup();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5

@@ -36,5 +36,7 @@ inline constexpr ErrorLocation kCountFailed = MakeLocation(kDatabaseUnit, 14);
 inline constexpr ErrorLocation kLockFailed = MakeLocation(kDatabaseUnit, 15);
 inline constexpr ErrorLocation kFlushFailed = MakeLocation(kDatabaseUnit, 16);
 inline constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
+inline constexpr ErrorLocation kDirectoryUnsafe = MakeLocation(kDatabaseUnit, 18);
+inline constexpr ErrorLocation kDataFileReplaced = MakeLocation(kDatabaseUnit, 19);
 
 }  // namespace cdonline::locations

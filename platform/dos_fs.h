@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_codes.h"
@@ -27,10 +28,19 @@ struct DosStatus {
 
 using FileHandle = int;
 
+// Which file an opening reached: two names of one file (a hard link, a bind mount, a symbolic
+// link) give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct OpenResult {
   DosStatus status;
   FileHandle handle = -1;
   bool characterDevice = false;  // the name opened as a device (or pipe), not a disk file
+  FileIdentity identity = {};
 };
 
 struct TransferResult {
@@ -41,6 +51,11 @@ struct TransferResult {
 struct LockResult {
   DosStatus status;
   FileHandle lock = -1;
+};
+
+struct OwnerResult {
+  DosStatus status;
+  std::string reason;  // why it was refused, and what to do, for the operator
 };
 
 struct LengthResult {
@@ -66,12 +81,20 @@ class DosFileSystem {
   // Makes what was written through `handle` durable on its storage. kDiskFull when the
   // storage has no room left for it; a write fault for an I/O error.
   virtual DosStatus Flush(FileHandle handle) = 0;
-  // Takes an exclusive lock on the directory that `dosPath` names, held until ReleaseLock or
-  // the end of the process. It is advisory: it keeps out only those that ask for it.
-  // kSharingViolation while another holds it; kFileNotFound or kPathNotFound when the
-  // directory does not exist.
-  virtual LockResult LockDirectory(std::string_view dosPath) = 0;
+  // Takes the run lock of the file open as `handle`, held until ReleaseLock or the end of the
+  // process, whether or not `handle` is closed meanwhile. Exclusive where the file is open for
+  // writing (shared where it can only be read, since such a run changes nothing). It is
+  // advisory and covers one byte past any record, so it keeps out only those that ask for it.
+  // kSharingViolation while another holds it.
+  virtual LockResult LockFile(FileHandle handle) = 0;
   virtual void ReleaseLock(FileHandle lock) = 0;
+  // For a process of the superuser: makes it work from now on as the owner of the directory
+  // `dosPath` names (its user id, group and supplementary groups), so that it can do nothing
+  // there that the owner could not. Refused (kAccessDenied, with the reason) when that
+  // directory or one that its lookup passes, from the drive's directory down, can be written
+  // by anyone but the superuser and that owner; the code of the lookup when the directory
+  // cannot be found. Does nothing for any other process.
+  virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
 };
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_fs.h"
@@ -118,14 +119,20 @@ bool HasBadNameCharacter(std::string_view dosPath) {
   return false;
 }
 
+char DriveLetterOf(std::string_view dosPath) {
+  if (dosPath.size() < 2 || dosPath[1] != ':') return 0;
+  char letter = AsciiUpper(dosPath[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + letter; }
+
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment) {
   if (HasBadNameCharacter(dosPath)) return {DosCode::kInvalidName, {}};
   std::string current;
   std::string_view rest = dosPath;
-  if (rest.size() >= 2 && rest[1] == ':' &&
-      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
-    std::string variable = std::string("DOS_DRIVE_") + AsciiUpper(rest[0]);
-    const char* root = environment(variable.c_str());
+  if (char letter = DriveLetterOf(rest); letter != 0) {
+    const char* root = environment(DriveVariable(letter).c_str());
     if (root == nullptr || root[0] == '\0') return {DosCode::kInvalidDrive, {}};
     current = root;
     rest.remove_prefix(2);
@@ -133,21 +140,23 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
     current = !rest.empty() && IsSeparator(rest[0]) ? "/" : ".";
   }
   std::vector<std::string_view> parts = Components(rest);
+  std::vector<std::string> searched;
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     if (parts[i] == "." || parts[i] == "..") {
       current = Join(current, parts[i]);
       continue;
     }
+    searched.push_back(current);
     Lookup found = FindEntry(current, parts[i]);
     if (found.dosCode == DosCode::kFileNotFound && last) {
-      return {DosCode::kFileNotFound, Join(current, AsciiUpperText(parts[i]))};
+      return {DosCode::kFileNotFound, Join(current, AsciiUpperText(parts[i])), std::move(searched)};
     }
     if (found.dosCode == DosCode::kFileNotFound) return {DosCode::kPathNotFound, {}};
     if (found.dosCode != DosCode::kNone) return {found.dosCode, {}};
     current = Join(current, found.name);
   }
-  return {DosCode::kNone, current};
+  return {DosCode::kNone, current, std::move(searched)};
 }
 
 DosCode DosCodeFromErrno(int error) {

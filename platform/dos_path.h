@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_codes.h"
 
@@ -24,11 +25,20 @@ struct ResolvedPath {
   // kAccessDenied for an ambiguous name or a denied access; kInvalidDrive or kInvalidName.
   DosCode dosCode = DosCode::kNone;
   std::string hostPath;
+  // The directories the lookup looked in, the drive's directory (or the working directory,
+  // or the root) first, as host paths.
+  std::vector<std::string> searched = {};
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment);
+
+// The drive letter, in upper case, when `dosPath` starts with one (X:); else 0.
+char DriveLetterOf(std::string_view dosPath);
+
+// The environment variable that names the directory of drive `letter`: DOS_DRIVE_X.
+std::string DriveVariable(char letter);
 
 // The DOS code for a host error (errno), by one table for the whole program.
 DosCode DosCodeFromErrno(int error);

@@ -1,14 +1,19 @@
 #include "platform/host_dos_fs.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/directory_owner.h"
+
 namespace cdonline {
 namespace {
+
+// The byte the run lock covers: past every record a database can have (32767 of 4096 bytes),
+// so that it never meets a lock that another program takes on a record.
+constexpr off_t kRunLockByte = 0x7FFFFFFF;
 
 int OpenFlags(FileAccess access) {
   switch (access) {
@@ -48,7 +53,7 @@ OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) 
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   bool device = S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
-  return {{}, fd, device};
+  return {{}, fd, device, {info.st_dev, info.st_ino}};
 }
 
 DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
@@ -82,28 +87,37 @@ DosStatus HostDosFileSystem::Flush(FileHandle handle) {
   return {};
 }
 
-LockResult HostDosFileSystem::LockDirectory(std::string_view dosPath) {
-  ResolvedPath path = ResolveDosPath(dosPath, environment_);
-  if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
-  int fd = open(path.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return {errno == ENOTDIR ? DosStatus{DosCode::kPathNotFound}
-                             : StatusFromErrno(errno, Transfer::kReading)};
-  }
+LockResult HostDosFileSystem::LockFile(FileHandle handle) {
+  // A descriptor of its own on the same open file keeps the lock after `handle` is closed.
+  int lock = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return {StatusFromErrno(errno, Transfer::kReading)};
+  // A byte-range lock (an open file description's own), not flock: network file systems
+  // carry only these. A lock for writing needs the file open for writing, as on NFS.
+  int access = fcntl(lock, F_GETFL) & O_ACCMODE;
+  struct flock range {};
+  range.l_type = static_cast<short>(access == O_RDONLY ? F_RDLCK : F_WRLCK);
+  range.l_whence = SEEK_SET;
+  range.l_start = kRunLockByte;
+  range.l_len = 1;
   int result;
   do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
+    result = fcntl(lock, F_OFD_SETLK, &range);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
     int error = errno;
-    close(fd);
-    return {error == EWOULDBLOCK ? DosStatus{DosCode::kSharingViolation}
-                                 : StatusFromErrno(error, Transfer::kReading)};
+    close(lock);
+    return {error == EAGAIN || error == EACCES ? DosStatus{DosCode::kSharingViolation}
+                                               : StatusFromErrno(error, Transfer::kReading)};
   }
-  return {{}, fd};
+  return {{}, lock};
 }
 
 void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
+
+OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
+  if (geteuid() != 0) return {};
+  return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
+}
 
 TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
                                          std::span<std::uint8_t> bytes) {

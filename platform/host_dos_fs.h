@@ -20,8 +20,9 @@ class HostDosFileSystem : public DosFileSystem {
                          std::span<const std::uint8_t> bytes) override;
   LengthResult Length(FileHandle handle) override;
   DosStatus Flush(FileHandle handle) override;
-  LockResult LockDirectory(std::string_view dosPath) override;
+  LockResult LockFile(FileHandle handle) override;
   void ReleaseLock(FileHandle lock) override;
+  OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
 
  private:
   EnvironmentLookup environment_;

@@ -4,7 +4,24 @@
 
 namespace cdonline {
 namespace {
+
 constexpr char kDigits[] = "0123456789abcdef";
+
+std::uint8_t ByteAt(std::string_view bytes, size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
+
+// The whole UTF-8 character of `length` bytes at `i` is a C1 control (U+0080..U+009F, C2 80..C2
+// 9F) or a bidirectional control, which reorders the text shown after it: the embeddings and
+// overrides U+202A..U+202E (E2 80 AA..AE) and the isolates U+2066..U+2069 (E2 81 A6..A9).
+bool IsControlCharacter(std::string_view bytes, size_t i, size_t length) {
+  if (length == 2) return ByteAt(bytes, i) == 0xC2 && ByteAt(bytes, i + 1) < 0xA0;
+  if (length != 3 || ByteAt(bytes, i) != 0xE2) return false;
+  std::uint8_t second = ByteAt(bytes, i + 1), third = ByteAt(bytes, i + 2);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 
 std::string MessageText(std::string_view bytes) {
@@ -20,10 +37,7 @@ std::string MessageText(std::string_view bytes) {
     for (size_t k = 1; whole && k < length; ++k) {
       whole = (static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
     }
-    // C1 controls are U+0080..U+009F: C2 80..C2 9F in UTF-8.
-    bool control =
-        byte < 0x20 || byte == 0x7F ||
-        (length == 2 && whole && byte == 0xC2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0);
+    bool control = byte < 0x20 || byte == 0x7F || (whole && IsControlCharacter(bytes, i, length));
     if (!whole || control) {
       out += "\\x";
       out += kDigits[byte >> 4];

@@ -7,6 +7,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/signals.h"
 
 namespace cdonline {
 namespace {
@@ -55,10 +56,13 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
+  // What this program ignores for itself the program gets at the default, unless the caller
+  // had it ignored (nohup, trap '' INT): then it stays ignored there too. Signals caught here
+  // are back at their defaults in the program anyway.
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) {
-    sigaddset(&defaults, signalNumber);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) {
+    if (!WasIgnoredAtStart(signalNumber)) sigaddset(&defaults, signalNumber);
   }
   sigset_t noneBlocked;
   sigemptyset(&noneBlocked);

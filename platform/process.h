@@ -23,7 +23,9 @@ class ProgramRunner {
 
 // Runs programs on the host. While one runs, the terminal (when the run has one) is handed to
 // it, in its normal mode with the cursor shown; SIGINT and SIGQUIT are ignored here while the
-// program gets their default handling. Whatever the run has to show must be sent before.
+// program gets their default handling, unless they were ignored when this program started
+// (NoteSignalsIgnoredAtStart): those stay ignored there. Whatever the run has to show must be
+// sent before.
 class HostProgramRunner : public ProgramRunner {
  public:
   explicit HostProgramRunner(Terminal* terminal) : terminal_(terminal) {}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "platform/error_numbers.h"
 
@@ -23,14 +25,17 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
 struct RunEnded {
   int errorNumber = 0;  // 0 for the normal end, else the ErrorNumber: the exit status
   ErrorLocation location = 0;
+  // What the failing operation found, for the explanation on standard error; often empty.
+  std::string detail = {};
   bool IsFailure() const { return errorNumber != 0; }
-  static RunEnded Failure(ErrorNumber number, ErrorLocation location) {
-    return {NumberOf(number), location};
+  static RunEnded Failure(ErrorNumber number, ErrorLocation location, std::string detail = {}) {
+    return {NumberOf(number), location, std::move(detail)};
   }
 };
 
-// Ends the run with a failure report for `number` at `location`. Never returns.
-[[noreturn]] void RaiseFailure(ErrorNumber number, ErrorLocation location);
+// Ends the run with a failure report for `number` at `location`; `detail` says more on
+// standard error (never on the screen). Never returns.
+[[noreturn]] void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail = {});
 
 // Ends the run normally. Never returns.
 [[noreturn]] void RaiseNormalEnd();

@@ -10,7 +10,26 @@ constexpr std::array kEndingSignals = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,  SIGH
                                        SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
                                        SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
 
+sigset_t g_ignoredAtStart;
+bool g_ignoredNoted = false;
+
 }  // namespace
+
+void NoteSignalsIgnoredAtStart() {
+  sigemptyset(&g_ignoredAtStart);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_IGN) {
+      sigaddset(&g_ignoredAtStart, signalNumber);
+    }
+  }
+  g_ignoredNoted = true;
+}
+
+bool WasIgnoredAtStart(int signalNumber) {
+  return g_ignoredNoted && sigismember(&g_ignoredAtStart, signalNumber) == 1;
+}
 
 bool CatchIfDefault(int signalNumber, void (*handler)(int), int flags) {
   struct sigaction current {};

@@ -17,6 +17,12 @@ void CatchEndingSignals(void (*handler)(int));
 // default, so nothing was installed.
 bool CatchIfDefault(int signalNumber, void (*handler)(int), int flags);
 
+// Notes which signals the program was started with ignored; call it first thing in main,
+// before the program ignores any itself. A program it starts gets those ignored too, as
+// system(3) leaves them.
+void NoteSignalsIgnoredAtStart();
+bool WasIgnoredAtStart(int signalNumber);
+
 // Every signal that can be held is held for the lifetime of this object.
 class SignalsHeld {
  public:

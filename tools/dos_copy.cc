@@ -94,11 +94,16 @@ void SyncDirectory(const std::string& directory) {
   if (directoryFd.get() >= 0) fsync(directoryFd.get());
 }
 
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
+
 // A file of its own in `directory` that nobody else can open: unnamed where the file system
 // allows it (so even SIGKILL leaves nothing behind), else under a unique name that a signal
 // handler removes. `*named` tells which.
 int MakeTemporary(const std::string& directory, std::string* name, bool* named) {
-  int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // An unnamed file is named through /proc, which some containers and chroots lack.
+  int fd = access(kOwnDescriptors, F_OK) == 0
+               ? open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+               : -1;
   if (fd >= 0) {
     *named = false;
     return fd;
@@ -114,7 +119,7 @@ int MakeTemporary(const std::string& directory, std::string* name, bool* named) 
 
 // Gives an unnamed temporary file a unique name in `directory`.
 DosCode LinkTemporary(int fd, const std::string& directory, std::string* name) {
-  std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  std::string procPath = std::string(kOwnDescriptors) + "/" + std::to_string(fd);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     *name = directory + "/.doscmd-copy-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -156,14 +161,21 @@ DosCode CopyByRename(int input, const std::string& destination, mode_t mode, boo
   return failure;
 }
 
+// Whether an existing destination may be written in place: only a regular file of one name
+// (never through a hard link into another name's file) that the user who copies owns.
+bool MayCopyInPlace(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
+}
+
 // The copy straight into an existing regular file, for a directory where no file can be made.
 // Never through a symbolic link, and never into another file than the one looked at.
-DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked) {
+DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked,
+                    mode_t mode) {
   Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (output.get() < 0) return DosCodeOf(errno == ELOOP ? EACCES : errno);
   struct stat info {};
   if (fstat(output.get(), &info) != 0) return DosCodeOf(errno);
-  if (!S_ISREG(info.st_mode) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {
+  if (!MayCopyInPlace(info) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {
     return DosCodeOf(EACCES);
   }
   fcntl(output.get(), F_SETFL, fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
@@ -171,19 +183,16 @@ DosCode CopyInPlace(int input, const std::string& destination, const struct stat
   off_t end = lseek(output.get(), 0, SEEK_CUR);
   if (failure == kDone && (end < 0 || ftruncate(output.get(), end) != 0))
     failure = DosCodeOf(errno);
-  // The set-id and sticky bits go; the permission bits stay.
-  if (failure == kDone && (info.st_mode & ~static_cast<mode_t>(S_IFMT) & ~kPermissionBits) != 0) {
-    if (fchmod(output.get(), info.st_mode & kPermissionBits) != 0) failure = DosCodeOf(errno);
-  }
-  if (failure == kDone && fsync(output.get()) != 0) failure = DosCodeOf(errno);
+  // The mode of a new copy, whatever the old file had: no set-id bit, nothing wider.
+  if (failure == kDone) failure = FinishFile(output.get(), mode);
   if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);
   return failure;
 }
 
-mode_t NewFileMode() {
+mode_t CurrentUmask() {
   mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
 
 }  // namespace
@@ -215,14 +224,14 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   if (regular && existing.st_dev == sourceInfo.st_dev && existing.st_ino == sourceInfo.st_ino) {
     return {false, "File cannot be copied onto itself"};
   }
-  // A replaced file keeps its permission bits, never a set-id or sticky bit.
-  mode_t mode = regular ? existing.st_mode & kPermissionBits : NewFileMode();
+  // The copy is never readable by more users than its source, whatever an older copy had.
+  mode_t mode = sourceInfo.st_mode & kPermissionBits & ~CurrentUmask();
 
   bool denied = false;
   DosCode failure = CopyByRename(input.get(), to.hostPath, mode, &denied);
-  if (failure != kDone && denied && regular) {
+  if (failure != kDone && denied && regular && MayCopyInPlace(existing)) {
     if (lseek(input.get(), 0, SEEK_SET) != 0) return {false, MessageFor(DosCodeOf(errno), source)};
-    failure = CopyInPlace(input.get(), to.hostPath, existing);
+    failure = CopyInPlace(input.get(), to.hostPath, existing, mode);
   }
   if (failure != kDone) return {false, MessageFor(failure, destination)};
   return {true, {}};

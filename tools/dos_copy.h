@@ -18,7 +18,11 @@ struct CopyOutcome {
 // Copies the bytes of `source` into a temporary file in the destination's directory, flushes
 // it to the disk and renames it over `destination`, so the destination is either its old
 // self or a complete copy. A destination that does not exist is created with its name in
-// upper case.
+// upper case. The copy has the permission bits of the source less the umask (never a set-id
+// or sticky bit), whatever an older destination had, and belongs to the user who copies. A
+// symbolic link at the destination is replaced, never followed. Where the directory lets no
+// file be made, an existing destination is written in place, but only a regular file with
+// one name that this user owns.
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment);
 

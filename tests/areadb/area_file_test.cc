@@ -327,24 +327,45 @@ TEST_F(MemoryFiles, OnlyAWrittenFileIsFlushed) {
   EXPECT_EQ(files.Calls(FsCall::kFlush), 1);
 }
 
-TEST_F(MemoryFiles, DirectoryLockIsExclusiveUntilTheEndOfTheRun) {
-  MemoryDosFileSystem& other = files;
-  LockResult held = other.LockDirectory("C:\\MWORK");  // another run holds it
-  RunEnded end = testing::EndOf([] { LockAreaDirectory(); });
+TEST_F(MemoryFiles, RunLockIsTakenByTheFirstOpeningAndHeldUntilTheEndOfTheRun) {
+  OpenResult other = files.Open("C:\\MWORK\\FAREA.DAT", FileAccess::kReadWrite);
+  LockResult held = files.LockFile(other.handle);  // another run holds it
+  files.Close(other.handle);
+  RunEnded end = testing::EndOf([] { OpenAreaFile(); });
   EXPECT_EQ(end.errorNumber, 70);
   EXPECT_EQ(end.location, 65536U + 15);
-  other.ReleaseLock(held.lock);
-  LockAreaDirectory();
-  EXPECT_EQ(files.HeldLocks(), 1);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  files.ReleaseLock(held.lock);
+  ResetAreaFiles();
+  DrivePrefix = "C:";
+  OpenAreaFile();
+  CloseAreaFile();
+  OpenAreaFile();
+  CloseAreaFile();
+  EXPECT_EQ(files.HeldLocks(), 1) << "one lock, kept while the file is closed between passes";
   CloseEveryAreaFile();
   EXPECT_EQ(files.HeldLocks(), 0) << "the end of the run lets the lock go";
 }
 
-TEST_F(MemoryFiles, MissingDirectoryTakesNoLockAndLeavesTheFailureToTheOpen) {
-  DrivePrefix = "c:\\elsewhere";
-  EXPECT_EQ(FailureOf([] { LockAreaDirectory(); }), 0);
-  EXPECT_EQ(files.HeldLocks(), 0);
-  EXPECT_EQ(FailureOf([] { OpenAreaFile(); }), 76);
+TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {
+  OpenAreaFile();
+  CloseAreaFile();
+  files.ReplaceFile("C:\\MWORK\\FAREA.DAT", Records(2));
+  RunEnded end = testing::EndOf([] { OpenAreaFile(); });
+  EXPECT_EQ(end.errorNumber, 70);
+  EXPECT_EQ(end.location, 65536U + 19);
+  EXPECT_FALSE(end.detail.empty());
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Calls(FsCall::kReadAt), 0);
+}
+
+TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
+  files.Inject(FsCall::kOwner, 1, FailWith(DosCode::kAccessDenied));
+  RunEnded end = testing::EndOf([] { WorkAsAreaDirectoryOwner(); });
+  EXPECT_EQ(end.errorNumber, 75);
+  EXPECT_EQ(end.location, 65536U + 18);
+  EXPECT_EQ(end.detail, "refused");
+  EXPECT_EQ(files.Calls(FsCall::kOpen), 0);
 }
 
 TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {

@@ -25,11 +25,26 @@ void MemoryDosFileSystem::AddDirectory(std::string_view dosPath) {
 
 void MemoryDosFileSystem::AddFile(std::string_view dosPath, std::vector<std::uint8_t> bytes,
                                   bool readOnly) {
-  files_[Key(dosPath)] = File{std::move(bytes), readOnly, false};
+  files_[Key(dosPath)] = File{std::move(bytes), readOnly, false, nextIdentity_++};
 }
 
 void MemoryDosFileSystem::AddCharacterDevice(std::string_view dosPath) {
-  files_[Key(dosPath)] = File{{}, false, true};
+  files_[Key(dosPath)] = File{{}, false, true, nextIdentity_++};
+}
+
+void MemoryDosFileSystem::ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes) {
+  AddFile(dosPath, std::move(bytes));
+}
+
+void MemoryDosFileSystem::LinkFile(std::string_view dosPath, std::string_view link) {
+  std::string key = Key(dosPath);
+  File& target = files_.at(key);
+  files_[Key(link)] = File{{}, target.readOnly, target.device, target.identity, key};
+}
+
+MemoryDosFileSystem::File& MemoryDosFileSystem::Content(const std::string& key) {
+  File& file = files_.at(key);
+  return file.linkedTo.empty() ? file : files_.at(file.linkedTo);
 }
 
 bool MemoryDosFileSystem::Exists(std::string_view dosPath) const {
@@ -37,7 +52,8 @@ bool MemoryDosFileSystem::Exists(std::string_view dosPath) const {
 }
 
 const std::vector<std::uint8_t>& MemoryDosFileSystem::Bytes(std::string_view dosPath) const {
-  return files_.at(Key(dosPath)).bytes;
+  const File& file = files_.at(Key(dosPath));
+  return file.linkedTo.empty() ? file.bytes : files_.at(file.linkedTo).bytes;
 }
 
 void MemoryDosFileSystem::Inject(FsCall call, int nth, FsInjection injection) {
@@ -64,7 +80,7 @@ std::optional<DeviceFault> MemoryDosFileSystem::FaultOf(
 MemoryDosFileSystem::File* MemoryDosFileSystem::FileOf(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return nullptr;
-  return &files_.at(found->second);
+  return &Content(found->second);
 }
 
 OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
@@ -81,7 +97,7 @@ OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access
   }
   FileHandle handle = nextHandle_++;
   open_[handle] = key;
-  return {{DosCode::kNone, fault}, handle, found->second.device};
+  return {{DosCode::kNone, fault}, handle, found->second.device, {0, found->second.identity}};
 }
 
 DosStatus MemoryDosFileSystem::Create(std::string_view dosPath) {
@@ -89,7 +105,7 @@ DosStatus MemoryDosFileSystem::Create(std::string_view dosPath) {
   if (injection && !injection->failWith.Ok()) return injection->failWith;
   std::string key = Key(dosPath);
   if (directories_.count(Parent(key)) == 0) return {DosCode::kPathNotFound};
-  files_.try_emplace(key);
+  if (files_.count(key) == 0) files_[key] = File{{}, false, false, nextIdentity_++};
   return {DosCode::kNone, FaultOf(injection)};
 }
 
@@ -144,20 +160,27 @@ DosStatus MemoryDosFileSystem::Flush(FileHandle handle) {
   return {DosCode::kNone, FaultOf(injection)};
 }
 
-LockResult MemoryDosFileSystem::LockDirectory(std::string_view dosPath) {
+LockResult MemoryDosFileSystem::LockFile(FileHandle handle) {
   auto injection = Enter(FsCall::kLock);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
-  std::string key = Key(dosPath);
-  if (directories_.count(key) == 0) {
-    return {
-        {directories_.count(Parent(key)) == 0 ? DosCode::kPathNotFound : DosCode::kFileNotFound}};
-  }
-  for (const auto& [lock, directory] : locks_) {
-    if (directory == key) return {{DosCode::kSharingViolation}};
+  auto file = open_.find(handle);
+  if (file == open_.end()) return {{DosCode::kInvalidHandle}};
+  std::uint64_t identity = files_.at(file->second).identity;
+  for (const auto& [lock, locked] : locks_) {
+    if (locked == identity) return {{DosCode::kSharingViolation}};
   }
   FileHandle lock = nextHandle_++;
-  locks_[lock] = key;
+  locks_[lock] = identity;
   return {{}, lock};
+}
+
+OwnerResult MemoryDosFileSystem::WorkAsOwnerOf(std::string_view) {
+  auto injection = Enter(FsCall::kOwner);
+  if (injection && !injection->failWith.Ok()) {
+    bool refused = injection->failWith.Is(DosCode::kAccessDenied);
+    return {injection->failWith, refused ? "refused" : ""};
+  }
+  return {};
 }
 
 void MemoryDosFileSystem::ReleaseLock(FileHandle lock) { locks_.erase(lock); }

@@ -12,7 +12,7 @@
 
 namespace cdonline {
 
-enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength, kFlush, kLock };
+enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength, kFlush, kLock, kOwner };
 
 // What happens to one call: made with the helpers below.
 struct FsInjection {
@@ -49,29 +49,40 @@ class MemoryDosFileSystem : public DosFileSystem {
   LengthResult Length(FileHandle handle) override;
   // Flush makes nothing more durable in memory; it counts, and fails on demand.
   DosStatus Flush(FileHandle handle) override;
-  // A directory that is locked already (by a test standing for another run) gives 32.
-  LockResult LockDirectory(std::string_view dosPath) override;
+  // A file that is locked already (by a test standing for another run) gives 32.
+  LockResult LockFile(FileHandle handle) override;
   void ReleaseLock(FileHandle lock) override;
   int HeldLocks() const { return static_cast<int>(locks_.size()); }
+  // Succeeds unless an injection says otherwise (the reason is then "refused").
+  OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
+  // Another file takes the name `dosPath` (a new identity), with `bytes`.
+  void ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes);
+  // `link` becomes a second name of the file `dosPath` (a hard link): one identity, one content.
+  void LinkFile(std::string_view dosPath, std::string_view link);
 
  private:
   struct File {
     std::vector<std::uint8_t> bytes;
     bool readOnly = false;
     bool device = false;
+    std::uint64_t identity = 0;
+    std::string linkedTo = {};  // the key of the file whose content this name shows
   };
   static std::string Key(std::string_view dosPath);
   static std::string Parent(const std::string& key);
   // Counts the call and gives its injection, if any.
   std::optional<FsInjection> Enter(FsCall call);
   File* FileOf(FileHandle handle);
+  // The file whose bytes the name `key` shows: itself, or the file it is linked to.
+  File& Content(const std::string& key);
   static std::optional<DeviceFault> FaultOf(const std::optional<FsInjection>& injection);
 
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   std::map<FileHandle, std::string> open_;
-  std::map<FileHandle, std::string> locks_;
+  std::map<FileHandle, std::uint64_t> locks_;  // the identity of the file each lock holds
   FileHandle nextHandle_ = 100;
+  std::uint64_t nextIdentity_ = 1;
   std::map<FsCall, int> calls_;
   std::map<std::pair<FsCall, int>, FsInjection> injections_;
 };

@@ -74,7 +74,7 @@ TEST_F(Faults, DiskFullDuringTheUpdateKeepsEarlierRecordsAndTheBackup) {
 
 TEST_F(Faults, RealFullDiskStopsTheRunBeforeAnyRecordChangesAndLeavesNoPartOfTheCopy) {
   MakeDirectory(Work());
-  if (geteuid() != 0 || mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=256k") != 0) {
+  if (geteuid() != 0 || mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
     GTEST_SKIP() << "a small file system can be mounted only by root";
   }
   mounted = true;

@@ -116,7 +116,12 @@ TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment);
   EXPECT_EQ(LastLine(run.output), c.report);
   EXPECT_EQ(run.exitStatus, std::stoi(c.report.substr(6)));
-  EXPECT_EQ(run.errors, c.explanation + "\n");
+  // {C} in the expected line stands for the directory of drive C:.
+  std::string explanation = c.explanation;
+  for (size_t at; (at = explanation.find("{C}")) != std::string::npos;) {
+    explanation.replace(at, 3, dir.path());
+  }
+  EXPECT_EQ(run.errors, explanation + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       false,
                       "Error 76 at pgm-ctr: 65538",
-                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT; "
-                      "there is no directory C:\\MWORK"},
+                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
+                      "({C}/MWORK/FAREA.DAT); there is no directory C:\\MWORK ({C}/MWORK)"},
         ExplainedCase{"NoComspec",
                       {{"COMSPEC", ""}},
                       true,

@@ -94,13 +94,13 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
       chmod(Work().c_str(), 0555);
       return {};
     }
-    if (mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=1m") != 0) {
+    if (mount("tmpfs", Work().c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
       return "root cannot mount a tmpfs here, so no read-only file can be made";
     }
     mounted = true;
     Database(bytes);
     if (withBackup) WriteBytes(BackupFile(), bytes);
-    mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m");
+    mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m,mode=0755");
     return {};
   }
   void TearDown() override {

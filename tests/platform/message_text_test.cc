@@ -16,5 +16,19 @@ TEST(MessageText, KeepsUtf8AndEscapesControlsAndStrayBytes) {
   EXPECT_EQ(MessageText("\x9b\xff\xe2\x82"), "\\x9b\\xff\\xe2\\x82") << "not UTF-8";
 }
 
+// The bidirectional controls would show the rest of a line in another order than it has.
+TEST(MessageText, EscapesBidirectionalControlsAndNothingNextToThem) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  for (Case c : {Case{"a\u202Eb", "a\\xe2\\x80\\xaeb"}, Case{"\u202A", "\\xe2\\x80\\xaa"},
+                 Case{"\u2066", "\\xe2\\x81\\xa6"}, Case{"\u2069", "\\xe2\\x81\\xa9"},
+                 Case{"\u2029", "\u2029"}, Case{"\u202F", "\u202F"}, Case{"\u2065", "\u2065"},
+                 Case{"\u206A", "\u206A"}, Case{"M\u00fcller", "M\u00fcller"}}) {
+    EXPECT_EQ(MessageText(c.text), c.shown) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace cdonline
