@@ -51,4 +51,12 @@ offers "copy " "doscmd /C c"
 mkdir -p "$scratch/bbs-one"
 offers "$scratch/bbs-one " "cdonline $scratch/bbs"
 offers "bbs-one " "farea bb"
+# The prefix as the command gets it, whatever quoting it was typed with.
+offers "3 5 7 " "cdonline '$example' "
+offers "3 5 7 " "cdonline \"$example\" "
+offers "3 5 7 " "cdonline ${example//\//\\/} "
+HOME=$(dirname "$example") offers "3 5 7 " "cdonline ~/$(basename "$example") "
+# A word that would run a command if it were evaluated is only ever read.
+offers " " "cdonline \$(>$scratch/ran) "
+[[ -e $scratch/ran ]] && { echo "FAILED: completing ran a command"; failures=$((failures + 1)); }
 exit $((failures > 0))

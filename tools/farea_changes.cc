@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "areadb/area_accessors.h"
@@ -117,6 +118,13 @@ class TextChanges : public ChangeReport {
     output_(line + "\n");
   }
 
+  void AddPiece(size_t recordNumber, size_t beforeBytes, size_t afterBytes) override {
+    ++differing_;
+    output_("Record " + std::to_string(recordNumber) + ": not a whole record: " +
+            std::to_string(beforeBytes) + " bytes in " + FileName(beforePath_) + ", " +
+            std::to_string(afterBytes) + " in " + FileName(afterPath_) + "\n");
+  }
+
   void Finish() override {
     output_(std::to_string(differing_) + (differing_ == 1 ? " record differs" : " records differ") +
             " between " + MessageText(beforePath_) + " (" + std::to_string(beforeRecords_) +
@@ -136,8 +144,8 @@ class JsonChanges : public ChangeReport {
       : afterName_(FileName(afterPath)),
         beforeName_(FileName(beforePath)),
         output_(std::move(output)) {
-    output_("{\n  \"backup\": " + JsonString(beforePath) +
-            ",\n  \"database\": " + JsonString(afterPath) + ",\n  \"records\": [");
+    output_("{\n  \"backup\": " + JsonPath(beforePath) +
+            ",\n  \"database\": " + JsonPath(afterPath) + ",\n  \"records\": [");
   }
 
   void Add(size_t recordNumber, const AreaRecord* before, const AreaRecord* after) override {
@@ -146,7 +154,7 @@ class JsonChanges : public ChangeReport {
     separator_ = ",\n";
     out += "    {\"record\": " + std::to_string(recordNumber);
     if (before == nullptr || after == nullptr) {
-      out += ", \"onlyIn\": " + JsonString(before == nullptr ? afterName_ : beforeName_);
+      out += ", \"onlyIn\": " + JsonPath(before == nullptr ? afterName_ : beforeName_);
     } else {
       out += ", \"changes\": {";
       const char* comma = "";
@@ -160,6 +168,13 @@ class JsonChanges : public ChangeReport {
     }
     ++differing_;
     output_(out + "}");
+  }
+
+  void AddPiece(size_t recordNumber, size_t beforeBytes, size_t afterBytes) override {
+    ++differing_;
+    output_(std::exchange(separator_, ",\n") + std::string("    {\"record\": ") +
+            std::to_string(recordNumber) + ", \"bytes\": [" + std::to_string(beforeBytes) + ", " +
+            std::to_string(afterBytes) + "]}");
   }
 
   void Finish() override {

@@ -16,6 +16,9 @@ class ChangeReport {
   virtual ~ChangeReport() = default;
   // Record n of each file; null where that file has no record n.
   virtual void Add(size_t recordNumber, const AreaRecord* before, const AreaRecord* after) = 0;
+  // Record n where one file or both have only part of it (the bytes each has, 0 to 4096) and
+  // the two differ: a difference as much as a changed field, since the backup is not a copy.
+  virtual void AddPiece(size_t recordNumber, size_t beforeBytes, size_t afterBytes) = 0;
   virtual void Finish() = 0;
 };
 

@@ -1,6 +1,7 @@
 // farea DRIVEPREFIX [--disc N] [--json] | --discs | --changes [--json]: shows the records of
 // DRIVEPREFIX\MWORK\FAREA.DAT, its disc numbers, or what changed since FAREA.006 was made.
 // It only reads: it never creates, locks or writes a file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,17 @@ class RecordFile {
     std::fprintf(stderr, "farea: warning: %s: the last %zu bytes are not a whole record\n",
                  MessageText(path_).c_str(), partial_);
   }
+  // Record n (from 1) as far as the file has it, into `record` (the rest zero): the number of
+  // its bytes, 0 past the end of the file (with Failure() set when a read failed).
+  size_t ReadPiece(size_t n, AreaRecord& record) {
+    if (Read(n, record)) return kAreaRecordLength;
+    if (Failure() != nullptr || n != records_ + 1 || partial_ == 0) return 0;
+    record.fill(0);
+    TransferResult read = files_.ReadAt(
+        handle_, static_cast<std::int64_t>(records_ * kAreaRecordLength), std::span(record));
+    if (!read.status.Ok()) failure_ = Cause(read.status);
+    return read.status.Ok() ? std::min(read.count, partial_) : 0;
+  }
   // Record n (from 1) into `record`; false at the end of the file, with Failure() set when
   // the read failed.
   bool Read(size_t n, AreaRecord& record) {
@@ -156,10 +168,17 @@ int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
       MakeChangeReport(format, before.Path(), after.Path(), StandardOutput());
   AreaRecord old{}, now{};
   for (size_t n = 1; !std::ferror(stdout); ++n) {
-    bool hasOld = before.Read(n, old);
-    bool hasNow = after.Read(n, now);
-    if (!hasOld && !hasNow) break;
-    report->Add(n, hasOld ? &old : nullptr, hasNow ? &now : nullptr);
+    size_t oldBytes = before.ReadPiece(n, old);
+    size_t nowBytes = after.ReadPiece(n, now);
+    if (oldBytes == 0 && nowBytes == 0) break;
+    bool whole = (oldBytes == 0 || oldBytes == kAreaRecordLength) &&
+                 (nowBytes == 0 || nowBytes == kAreaRecordLength);
+    if (whole) {
+      report->Add(n, oldBytes != 0 ? &old : nullptr, nowBytes != 0 ? &now : nullptr);
+    } else if (oldBytes != nowBytes || old != now) {
+      // Part of a record: what cdonline's check of the backup compares too.
+      report->AddPiece(n, oldBytes, nowBytes);
+    }
   }
   for (RecordFile* file : {&before, &after}) {
     if (file->Failure() != nullptr) {

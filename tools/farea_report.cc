@@ -10,6 +10,17 @@
 namespace cdonline {
 namespace {
 
+// The code point of the whole UTF-8 character of `length` bytes at `i`.
+char32_t DecodeUtf8(const std::string& text, size_t i, size_t length) {
+  auto byte = [&text, i](size_t k) {
+    return static_cast<char32_t>(static_cast<std::uint8_t>(text[i + k]));
+  };
+  static constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = byte(0) & kLeadBits[length];
+  for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (byte(k) & 0x3F);
+  return codePoint;
+}
+
 std::string Hex(std::uint8_t byte) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", byte);
@@ -32,6 +43,29 @@ std::string JsonString(const std::string& bytes) {
     } else {
       AppendCp437AsUtf8(byte, out);
     }
+  }
+  return out + "\"";
+}
+
+std::string JsonPath(const std::string& path) {
+  // A name that is not UTF-8 cannot be given as itself: it is given with its stray bytes
+  // written as \xNN text.
+  std::string text = IsUtf8(path) ? path : MessageText(path);
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    size_t length = Utf8Length(text, i);
+    char32_t codePoint = DecodeUtf8(text, i, length);
+    if (text[i] == '"' || text[i] == '\\') {
+      out += '\\';
+      out += text[i];
+    } else if (IsControlCharacter(text, i, length)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(codePoint));
+      out += escape;
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
   }
   return out + "\"";
 }
@@ -135,7 +169,7 @@ class Json : public AreaReport {
   Json(const std::string& path, std::optional<std::int16_t> disc, size_t partialRecordBytes,
        ReportOutput output)
       : disc_(disc), output_(std::move(output)) {
-    output_("{\n  \"path\": " + JsonString(path) + ",\n  \"partialRecordBytes\": " +
+    output_("{\n  \"path\": " + JsonPath(path) + ",\n  \"partialRecordBytes\": " +
             std::to_string(partialRecordBytes) + ",\n  \"records\": [");
   }
 

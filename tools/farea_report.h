@@ -50,6 +50,10 @@ std::unique_ptr<AreaReport> DiscsReport(ReportOutput output);
 // its code page 437 character.
 std::string JsonString(const std::string& bytes);
 
+// A host path as a JSON string: as itself where it is UTF-8 (controls as \uXXXX), else with
+// its stray bytes written as \xNN text.
+std::string JsonPath(const std::string& path);
+
 // Whole reports of records in memory.
 std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);
 std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,

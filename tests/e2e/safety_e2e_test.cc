@@ -4,7 +4,6 @@
 // copy of the old FAREA.DAT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
@@ -25,47 +25,7 @@
 namespace cdonline::testing {
 namespace {
 
-void WriteScript(const std::string& path, const std::string& body) {
-  std::string text = "#!/bin/sh\n" + body + "\n";
-  WriteBytes(path, {text.begin(), text.end()});
-  chmod(path.c_str(), 0755);
-}
-
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-bool IsRoot() { return geteuid() == 0; }
-
-// Gives the scratch tree to nobody, so that a run as nobody meets the permissions set on it.
-void GiveToNobody(const std::string& root) {
-  passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) return;
-  chmod(root.c_str(), 0755);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
-  }
-}
-
-// Why a run as nobody cannot be tried here, or empty: it needs root to start it, and the built
-// programs must be reachable by nobody (not under a home directory of mode 0700).
-std::string WhyNotAsNobody() {
-  if (!IsRoot()) return "runs as nobody need root to start them";
-  for (const std::string& program : {CdonlineProgram(), DoscmdProgram()}) {
-    PlainRun run =
-        RunPlain({"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/test", "-x", program},
-                 {{"PATH", "/usr/bin:/bin"}});
-    if (run.exitStatus != 0) return "nobody cannot reach " + program + " here";
-  }
-  return {};
-}
-
-// The command line as nobody, its environment passed on.
-std::vector<std::string> AsNobody(const std::vector<std::string>& arguments,
-                                  const std::map<std::string, std::string>& environment) {
-  std::vector<std::string> command = {"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/env"};
-  for (const auto& [name, value] : environment) command.push_back(name + "=" + value);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
 
 class Tree {
  public:

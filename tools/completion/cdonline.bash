@@ -3,20 +3,58 @@
 #   farea PREFIX --disc <Tab>   the same; farea's options otherwise
 #   a drive prefix              a directory, or X: for each DOS_DRIVE_X variable that is set
 
-# Drive prefixes that start with the word being completed.
-_cdonline_prefixes() {
-  local cur=$1 name
-  for name in $(compgen -v DOS_DRIVE_); do
-    [[ ${name#DOS_DRIVE_} == [A-Z] ]] && COMPREPLY+=("${name#DOS_DRIVE_}:")
+# The word $1 as the command will get it: quotes and backslashes removed, and a leading ~ or
+# ~user expanded. Done by hand: eval on a typed word would run what it holds ($(...), `...`).
+_cdonline_dequote() {
+  local word=$1 out="" quote="" c i
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ $quote == "'" ]]; then
+      if [[ $c == "'" ]]; then quote=""; else out+=$c; fi
+    elif [[ $quote == '"' ]]; then
+      if [[ $c == '"' ]]; then
+        quote=""
+      elif [[ $c == '\' && ${word:i+1:1} == [\$\`\"\\] ]]; then
+        out+=${word:i+1:1}
+        ((i++))
+      else
+        out+=$c
+      fi
+    elif [[ $c == '\' ]]; then
+      out+=${word:i+1:1}
+      ((i++))
+    elif [[ $c == "'" || $c == '"' ]]; then
+      quote=$c
+    else
+      out+=$c
+    fi
   done
-  COMPREPLY=($(compgen -W "${COMPREPLY[*]}" -- "$cur"))
-  local directory
-  while IFS= read -r directory; do COMPREPLY+=("$directory"); done < <(compgen -d -- "$cur")
+  # Only an unquoted ~ at the start is expanded; the rest of the word stays as it is.
+  [[ $word == \~* ]] && __expand_tilde_by_ref out
+  printf '%s' "$out"
 }
 
-# The disc numbers of the database under drive prefix $1 that start with $2.
+# Drive prefixes that start with the word being completed: X: for each DOS_DRIVE_X variable
+# that is set, and directories, inserted quoted as file names are.
+_cdonline_prefixes() {
+  local cur name
+  cur=$(_cdonline_dequote "$1")
+  local -a drives=() directories=()
+  for name in $(compgen -v DOS_DRIVE_); do
+    [[ ${name#DOS_DRIVE_} == [A-Z] && "${name#DOS_DRIVE_}:" == "$cur"* ]] &&
+      drives+=("${name#DOS_DRIVE_}:")
+  done
+  local directory
+  while IFS= read -r directory; do directories+=("$directory"); done < <(compgen -d -- "$cur")
+  ((${#directories[@]} > 0)) && compopt -o filenames 2>/dev/null
+  COMPREPLY=("${drives[@]}" "${directories[@]}")
+}
+
+# The disc numbers of the database under drive prefix $1 (as typed) that start with $2.
 _cdonline_discs() {
-  COMPREPLY=($(compgen -W "$(farea "$1" --discs 2>/dev/null)" -- "$2"))
+  local prefix
+  prefix=$(_cdonline_dequote "$1")
+  COMPREPLY=($(compgen -W "$(farea "$prefix" --discs 2>/dev/null)" -- "$2"))
 }
 
 _cdonline() {

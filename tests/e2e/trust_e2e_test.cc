@@ -1,0 +1,361 @@
+// Trust in the field, tried on the built programs: a run by root on a directory of another user
+// or one that others can write, links in MWORK, a file swapped during the run, a backup that is
+// the database itself, the backup's mode, signals the caller ignored, a directory that cannot
+// be listed, no /proc, and what the failure line shows. Each case ends with the database (and
+// any file a link points at) exactly as the case expects.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "tests/e2e/other_users.h"
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+struct Tree {
+  std::string Work() const { return dir / "MWORK"; }
+  std::string DataFile() const { return Work() + "/FAREA.DAT"; }
+  std::string BackupFile() const { return Work() + "/FAREA.006"; }
+
+  ScratchDir dir;
+  ScratchDir elsewhere;  // root's own, outside the drive
+  std::string prefix = "C:";
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  std::vector<std::string> wrapper;  // a command line put in front of cdonline's
+  bool asNobody = false;
+};
+
+enum class Data { kUpdated, kUnchanged };
+
+struct TrustCase {
+  const char* name;
+  // Lays out the tree past FAREA.DAT (DiscsAllOffline); a text names why the case cannot be
+  // tried here.
+  std::function<std::string(Tree&)> prepare;
+  int exitStatus = 0;
+  std::string report = {};  // the transcript's last line, or "" for a run that ends normally
+  Data data = Data::kUnchanged;
+  std::string errorsHold = {};  // a piece of standard error
+  // Further checks of the files after the run.
+  std::function<void(const Tree&)> check = [](const Tree&) {};
+};
+
+class Trust : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
+  const TrustCase& c = GetParam();
+  Tree tree;
+  std::vector<std::uint8_t> before = DiscsAllOffline();
+  WriteDatabase(tree.dir.path(), before);
+  std::string impossible = c.prepare(tree);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  std::vector<std::string> arguments = tree.wrapper;
+  for (const std::string& word : {CdonlineProgram(), tree.prefix, std::string("7")}) {
+    arguments.push_back(word);
+  }
+  PlainRun run = tree.asNobody ? RunPlain(AsNobody(arguments, tree.environment), {})
+                               : RunPlain(arguments, tree.environment);
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
+  if (!c.report.empty()) {
+    EXPECT_TRUE(run.output.ends_with("\n" + c.report + "\n")) << run.output;
+  }
+  EXPECT_NE(run.errors.find(c.errorsHold), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("\u202E"), std::string::npos) << "shown as it is: " << run.errors;
+  if (FileExists(tree.DataFile())) {
+    EXPECT_EQ(ReadBytes(tree.DataFile()),
+              c.data == Data::kUpdated ? DiscSevenOnline(before) : before);
+  }
+  c.check(tree);
+}
+
+// ---- fixtures ----
+
+std::string NeedsRoot() { return IsRoot() ? "" : "only root's runs are checked and changed"; }
+
+uid_t NobodyId() {
+  passwd* nobody = getpwnam("nobody");
+  return nobody == nullptr ? 0 : nobody->pw_uid;
+}
+
+// Standard error of a refusal names the directory and the fix.
+std::string RefusalFor(const std::string& who) { return "can be written by " + who; }
+
+// An interpreter that does `body` instead of doscmd.
+void UseInterpreter(Tree& tree, const std::string& body) {
+  WriteScript(tree.dir / "interpreter", body);
+  tree.environment["COMSPEC"] = "C:\\interpreter";
+}
+
+const char* kCopy = "cp \"$DOS_DRIVE_C/MWORK/FAREA.DAT\" \"$DOS_DRIVE_C/MWORK/FAREA.006\"";
+
+void ExpectTheBackupIsTheOldDatabase(const Tree& tree) {
+  EXPECT_EQ(ReadBytes(tree.BackupFile()), DiscsAllOffline());
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+uid_t OwnerOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+// A root-owned file outside the drive that FAREA.DAT is made a link to.
+std::string LinkToRootsFile(Tree& tree, mode_t mode) {
+  chmod(tree.elsewhere.path().c_str(), 0755);
+  std::string target = tree.elsewhere / "root-owned";
+  WriteBytes(target, DiscsAllOffline());
+  chmod(target.c_str(), mode);
+  std::filesystem::remove(tree.DataFile());
+  std::filesystem::create_symlink(target, tree.DataFile());
+  return target;
+}
+
+void ExpectRootsFileUnchanged(const Tree& tree) {
+  EXPECT_EQ(ReadBytes(tree.elsewhere / "root-owned"), DiscsAllOffline());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Trust,
+    ::testing::Values(
+        // ---- root on another user's directory ----
+        TrustCase{.name = "RootWorksAsTheOwnerOfWork",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectTheBackupIsTheOldDatabase(tree);
+                        EXPECT_EQ(OwnerOf(tree.BackupFile()), NobodyId()) << "made as the owner";
+                      }},
+        TrustCase{.name = "OwnersLinkToAFileOnlyRootMayReadIsNeverOpened",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        LinkToRootsFile(tree, 0600);
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65538",
+                  .data = Data::kUnchanged,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectRootsFileUnchanged(tree);
+                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
+                      }},
+        TrustCase{.name = "OwnersLinkToAReadableRootFileIsNeverWritten",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        LinkToRootsFile(tree, 0644);
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65546",
+                  .data = Data::kUnchanged,
+                  .check = ExpectRootsFileUnchanged},
+        TrustCase{.name = "RootsOwnLinkKeepsWorking",
+                  .prepare =
+                      [](Tree& tree) {
+                        LinkToRootsFile(tree, 0644);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check =
+                      [](const Tree& tree) {
+                        EXPECT_EQ(ReadBytes(tree.elsewhere / "root-owned"),
+                                  DiscSevenOnline(DiscsAllOffline()));
+                      }},
+        // ---- root refuses what others can change ----
+        TrustCase{.name = "RootRefusesAWorkDirectoryEveryoneCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.Work().c_str(), 0777);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = RefusalFor("every user") + ", who could point a run by root",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "RootRefusesADriveDirectoryAGroupCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        passwd* nobody = getpwnam("nobody");
+                        if (nobody == nullptr) return std::string("no user nobody here");
+                        chown(tree.dir.path().c_str(), 0, nobody->pw_gid);
+                        chmod(tree.dir.path().c_str(), 0775);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "; chmod g-w "},
+        TrustCase{.name = "RootRefusesAWorkDirectoryOfAnotherUserBelowOne",
+                  .prepare =
+                      [](Tree& tree) {
+                        // MWORK belongs to nobody, the directory holding it to yet another user.
+                        GiveToNobody(tree.dir.path());
+                        chown(tree.dir.path().c_str(), NobodyId() + 1, 0);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "; chown root "},
+        // ---- one file for the whole run, and a backup that is another file ----
+        TrustCase{.name = "DatabaseSwappedDuringTheBackupEndsTheRunUnchanged",
+                  .prepare =
+                      [](Tree& tree) {
+                        UseInterpreter(tree, std::string(kCopy) +
+                                                 "\ncd \"$DOS_DRIVE_C/MWORK\" && cp FAREA.DAT new "
+                                                 "&& mv new FAREA.DAT");
+                        return std::string();
+                      },
+                  .exitStatus = 70,
+                  .report = "Error 70 at pgm-ctr: 65555",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "another file has taken its name"},
+        TrustCase{.name = "BackupThatIsAHardLinkOfTheDatabaseIsNoBackup",
+                  .prepare =
+                      [](Tree& tree) {
+                        link(tree.DataFile().c_str(), tree.BackupFile().c_str());
+                        return std::string();
+                      },
+                  .exitStatus = 53,
+                  .report = "Error 53 at pgm-ctr: 12",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "a hard link or a bind mount"},
+        TrustCase{.name = "BackupIsNeverWiderThanTheDatabase",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.DataFile().c_str(), 0600);
+                        WriteBytes(tree.BackupFile(), {1, 2, 3});
+                        chmod(tree.BackupFile().c_str(), 0666);
+                        if (NobodyId() != 0) chown(tree.BackupFile().c_str(), NobodyId(), 0);
+                        return std::string();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectTheBackupIsTheOldDatabase(tree);
+                        EXPECT_EQ(ModeOf(tree.BackupFile()), 0600U);
+                        EXPECT_EQ(OwnerOf(tree.BackupFile()), geteuid());
+                      }},
+        TrustCase{.name = "InPlaceCopyNeverWritesThroughAHardLink",
+                  .prepare =
+                      [](Tree& tree) {
+                        WriteBytes(tree.dir / "other", {'o', 't', 'h', 'e', 'r'});
+                        link((tree.dir / "other").c_str(), tree.BackupFile().c_str());
+                        GiveToNobody(tree.dir.path());
+                        chmod(tree.Work().c_str(), 0555);
+                        tree.asNobody = true;
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 57,
+                  .report = "Error 57 at pgm-ctr: 13",
+                  .data = Data::kUnchanged,
+                  .check =
+                      [](const Tree& tree) {
+                        EXPECT_EQ(ReadBytes(tree.dir / "other"),
+                                  (std::vector<std::uint8_t>{'o', 't', 'h', 'e', 'r'}));
+                      }},
+        // ---- signals, locks, namespaces ----
+        TrustCase{.name = "HangupIgnoredByTheCallerStaysIgnoredInTheInterpreter",
+                  .prepare =
+                      [](Tree& tree) {
+                        UseInterpreter(tree, "kill -HUP $$\n" + std::string(kCopy));
+                        tree.wrapper = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+                        return std::string();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check = ExpectTheBackupIsTheOldDatabase},
+        TrustCase{.name = "WorkDirectoryThatCanBeSearchedButNotListed",
+                  .prepare =
+                      [](Tree& tree) {
+                        WriteBytes(tree.BackupFile(), {1});
+                        GiveToNobody(tree.dir.path());
+                        chown(tree.Work().c_str(), 0, 0);
+                        chmod(tree.Work().c_str(), 0711);
+                        tree.asNobody = true;
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check = ExpectTheBackupIsTheOldDatabase},
+        TrustCase{.name = "NoProcForTheUnnamedTemporaryFile",
+                  .prepare =
+                      [](Tree& tree) {
+                        if (!IsRoot()) return std::string("a mount namespace needs root");
+                        tree.wrapper = {"/usr/bin/unshare",
+                                        "-m",
+                                        "--propagation",
+                                        "private",
+                                        "/bin/sh",
+                                        "-c",
+                                        "mount -t tmpfs none /proc && exec \"$@\"",
+                                        "sh"};
+                        std::vector<std::string> probe = tree.wrapper;
+                        probe.insert(probe.end(), {DoscmdProgram(), "--version"});
+                        if (RunPlain(probe, {{"PATH", "/usr/bin:/bin"}}).exitStatus != 0) {
+                          return std::string(
+                              "no mount namespace without /proc here, or the programs need /proc "
+                              "(a sanitizer's runtime does)");
+                        }
+                        return std::string();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectTheBackupIsTheOldDatabase(tree);
+                        std::vector<std::string> names;
+                        for (const auto& entry : std::filesystem::directory_iterator(tree.Work())) {
+                          names.push_back(entry.path().filename());
+                        }
+                        std::sort(names.begin(), names.end());
+                        EXPECT_EQ(names, (std::vector<std::string>{"FAREA.006", "FAREA.DAT"}));
+                      }},
+        // ---- the failure line ----
+        TrustCase{.name = "FailureLineNamesAHostPathAsGiven",
+                  .prepare =
+                      [](Tree& tree) {
+                        tree.prefix = tree.dir / "Bbs";
+                        return std::string();
+                      },
+                  .exitStatus = 76,
+                  .report = "Error 76 at pgm-ctr: 65538",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "/Bbs/MWORK/FAREA.DAT; there is no directory "},
+        TrustCase{.name = "FailureLineEscapesABidirectionalOverride",
+                  .prepare =
+                      [](Tree& tree) {
+                        tree.prefix = tree.dir / "\u202Ebbs";
+                        return std::string();
+                      },
+                  .exitStatus = 76,
+                  .report = "Error 76 at pgm-ctr: 65538",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "/\\xe2\\x80\\xaebbs/MWORK/FAREA.DAT"}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace cdonline::testing
