@@ -199,5 +199,49 @@ TEST(Farea, ChangesNameOtherBytesAndRecordsOfOneFileOnly) {
             "C:\\MWORK\\FAREA.DAT (3 records).\n");
 }
 
+// Bytes past the last whole record are compared too, as the check of the backup compares them.
+TEST(Farea, ChangesCountAPartialTrailingRecord) {
+  struct Case {
+    const char* name;
+    size_t backupTail, databaseTail;  // bytes after the two whole records
+    bool sameTail;
+    std::string line;  // "" when nothing differs
+  };
+  for (const Case& c :
+       {Case{"OnlyTheDatabaseHasATail", 0, 100, true,
+             "Record 3: not a whole record: 0 bytes in FAREA.006, 100 in FAREA.DAT\n"},
+        Case{"TailsDiffer", 100, 100, false,
+             "Record 3: not a whole record: 100 bytes in FAREA.006, 100 in FAREA.DAT\n"},
+        Case{"SameTails", 100, 100, true, ""}}) {
+    ScratchDir dir;
+    std::vector<std::uint8_t> backup = Database({OfflineCdArea(7, "a"), OfflineCdArea(3, "b")});
+    std::vector<std::uint8_t> now = backup;
+    backup.insert(backup.end(), c.backupTail, 0x41);
+    now.insert(now.end(), c.databaseTail, c.sameTail ? 0x41 : 0x42);
+    WriteDatabase(dir.path(), now);
+    WriteBytes(dir / "MWORK/FAREA.006", backup);
+    PlainRun run = RunPlain({FareaProgram(), "C:", "--changes"}, JobEnvironment(dir.path()));
+    std::string count = c.line.empty() ? "0 records differ" : "1 record differs";
+    EXPECT_EQ(run.output, c.line + count +
+                              " between C:\\MWORK\\FAREA.006 (2 records) and "
+                              "C:\\MWORK\\FAREA.DAT (2 records).\n")
+        << c.name;
+    PlainRun json =
+        RunPlain({FareaProgram(), "C:", "--changes", "--json"}, JobEnvironment(dir.path()));
+    EXPECT_EQ(nlohmann::json::parse(json.output)["differing"], c.line.empty() ? 0 : 1) << c.name;
+  }
+}
+
+TEST(Farea, JsonGivesAUtf8PathAsItIsAndOtherBytesEscaped) {
+  ScratchDir dir;
+  for (const std::string& name : {std::string("M\u00fcller"), std::string("bad\xff")}) {
+    WriteDatabase(dir / name, Database({OfflineCdArea(7, "a")}));
+    PlainRun run = RunPlain({FareaProgram(), dir / name, "--json"}, kPath);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::string shown = name == "bad\xff" ? "bad\\xff" : name;
+    EXPECT_EQ(nlohmann::json::parse(run.output)["path"], dir / shown + "\\MWORK\\FAREA.DAT");
+  }
+}
+
 }  // namespace
 }  // namespace cdonline::testing

@@ -357,5 +357,40 @@ INSTANTIATE_TEST_SUITE_P(
                   .errorsHold = "/\\xe2\\x80\\xaebbs/MWORK/FAREA.DAT"}),
     testing::CaseName());
 
+// Completion in a real interactive bash: a directory name is inserted quoted, so Enter runs
+// cdonline with that name and nothing the name holds.
+TEST(Completion, InsertedDirectoryNamesAreQuotedAsFileNames) {
+  const char* framework = "/usr/share/bash-completion/bash_completion";
+  if (!FileExists(framework)) GTEST_SKIP() << "bash-completion is not installed";
+  ScratchDir dir;
+  for (const char* name : {"bbs$(touch ran)", "my bbs"})
+    WriteDatabase(dir / name, DiscsAllOffline());
+  std::map<std::string, std::string> environment = {
+      {"PATH", "/usr/bin:/bin"}, {"PS1", "shell$ "}, {"HOME", dir.path()}, {"TERM", "xterm"}};
+  TmuxSession terminal(100, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("shell$"));
+  terminal.SendKeys(std::string("cd ") + dir.path() + "; source " + framework + "; source " +
+                    COMPLETION_SCRIPT + "; cdonline() { printf '[%s]' \"$@\" > args; }; clear");
+  terminal.SendKeys("Enter");
+  struct Case {
+    const char* typed;
+    const char* inserted;
+    const char* arguments;
+  };
+  for (Case c : {Case{"bb", "bbs\\$\\(touch\\ ran\\)/", "[bbs$(touch ran)/][7]"},
+                 Case{"my", "my\\ bbs/", "[my bbs/][7]"}}) {
+    std::filesystem::remove(dir / "args");
+    terminal.SendKeys(std::string("cdonline ") + c.typed);
+    terminal.SendKeys("Tab");
+    EXPECT_TRUE(terminal.WaitForText(std::string("cdonline ") + c.inserted)) << c.typed;
+    terminal.SendKeys(" 7");
+    terminal.SendKeys("Enter");
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "args"); })) << c.typed;
+    std::vector<std::uint8_t> arguments = ReadBytes(dir / "args");
+    EXPECT_EQ(std::string(arguments.begin(), arguments.end()), c.arguments);
+  }
+  EXPECT_FALSE(FileExists(dir / "ran")) << "the name was run as a command";
+}
+
 }  // namespace
 }  // namespace cdonline::testing
