@@ -150,6 +150,11 @@ std::string FailureExplanation(const RunEnded& end) {
   if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
+  if (AreaFileOnReadOnlyMedium()) {
+    line += "; the file system of " + WorkDirectory() +
+            " is read-only (mounted so, or a "
+            "write-protected medium), so nothing there can be changed";
+  }
   // The paths hold the drive prefix as the command line gave it, and outside text.
   return MessageText(line);
 }

@@ -30,6 +30,7 @@ struct OpenFile {
 DosFileSystem& Files() { return CurrentHost().files; }
 std::optional<FileHandle> g_runLock;
 std::optional<FileIdentity> g_runFile;             // which file FAREA.DAT is for this run
+bool g_readOnlyMedium = false;                     // an opening met a read-only file system
 std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
 
 std::int16_t TakeFreeFileNumber() {
@@ -128,9 +129,12 @@ void OpenAreaFile() {
   OpenResult opened = Files().Open(path, FileAccess::kReadWrite);
   FileAccess access = FileAccess::kReadWrite;
   if (opened.status.Is(DosCode::kFileNotFound)) {
-    FailUnlessOk(Files().Create(path), kCreateFailed);
+    DosStatus created = Files().Create(path);
+    g_readOnlyMedium = g_readOnlyMedium || created.Is(DosCode::kWriteProtected);
+    FailUnlessOk(created, kCreateFailed);
     opened = Files().Open(path, access);
   }
+  g_readOnlyMedium = g_readOnlyMedium || opened.status.Is(DosCode::kWriteProtected);
   for (FileAccess fallback : {FileAccess::kWriteOnly, FileAccess::kReadOnly}) {
     if (opened.status.Ok() || opened.status.deviceFault) break;
     access = fallback;
@@ -220,8 +224,11 @@ void CloseEveryAreaFile() {
   g_runFile.reset();
 }
 
+bool AreaFileOnReadOnlyMedium() { return g_readOnlyMedium; }
+
 void ResetAreaFiles() {
   CloseEveryAreaFile();
+  g_readOnlyMedium = false;
   g_openFiles.clear();
   AreaFileNumber = 0;
   DrivePrefix.clear();

@@ -72,6 +72,10 @@ void RequireTheRunsAreaFile(const FileIdentity& identity);
 // forgets the file numbers and which file FAREA.DAT was.
 void CloseEveryAreaFile();
 
+// Whether an opening of FAREA.DAT found its file system read-only (so it could be opened for
+// reading only, or not be created): what a failure report should be explained with.
+bool AreaFileOnReadOnlyMedium();
+
 // Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.
 void ResetAreaFiles();
 

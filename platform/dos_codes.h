@@ -17,6 +17,7 @@ enum class DosCode : int {
   kOutOfMemory = 8,
   kBadFormat = 11,  // not a program
   kInvalidDrive = 15,
+  kWriteProtected = 19,  // a read-only file system is the write-protected disk
   kNotSameDevice = 17,
   kGeneralFailure = 31,
   kSharingViolation = 32,

@@ -171,9 +171,10 @@ DosCode DosCodeFromErrno(int error) {
       return DosCode::kPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
       return DosCode::kAccessDenied;
+    case EROFS:
+      return DosCode::kWriteProtected;
     case EMFILE:
     case ENFILE:
       return DosCode::kTooManyOpenFiles;

@@ -1,10 +1,13 @@
 #include "tools/dos_copy.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -33,6 +36,10 @@ std::string MessageFor(DosCode code, std::string_view rawName) {
       return "The filename, directory name, or volume label syntax is incorrect.";
     case DosCode::kDiskFull:
       return "Insufficient disk space";
+    case DosCode::kWriteProtected: {
+      char letter = DriveLetterOf(rawName);
+      return "Write protect error writing " + (letter != 0 ? std::string("drive ") + letter : name);
+    }
     default:
       return "General failure";
   }
@@ -50,16 +57,47 @@ std::string DirectoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-// Copies everything from `from` to `to`; kDone or the DOS code of the failure.
-DosCode CopyBytes(int from, int to) {
-  std::array<char, 64 * 1024> buffer{};
+// Whether a clone or an in-kernel copy failed only because this pair of files cannot have it
+// (another file system, no support), so that the next way should be tried.
+bool NotSupportedHere(int error) {
+  return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS ||
+         error == ENOTTY || error == EBADF || error == ETXTBSY || error == EPERM;
+}
+
+// Copies everything from `from` (at its start) to `to` (empty, at its start), in the cheapest
+// way the file system offers: a clone of the extents (copy-on-write file systems share them
+// until one side changes), else a copy inside the kernel, else reads and writes. `*copied` is
+// the length copied. kDone or the DOS code of the failure.
+DosCode CopyBytes(int from, int to, std::int64_t* copied) {
+  *copied = 0;
+  struct stat source {};
+  if (fstat(from, &source) != 0) return DosCodeOf(errno);
+  if (ioctl(to, FICLONE, from) == 0) {
+    *copied = source.st_size;
+    return kDone;
+  }
+  if (!NotSupportedHere(errno)) return DosCodeOf(errno);
+  bool inKernel = true;
   for (;;) {
-    ssize_t got = ReadRetrying(from, buffer.data(), buffer.size());
-    if (got < 0) return DosCodeOf(errno);
-    if (got == 0) return kDone;
-    if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
-      return DosCodeOf(errno);
+    ssize_t moved = -1;
+    if (inKernel) {
+      moved = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0 && *copied == 0 && NotSupportedHere(errno)) {
+        inKernel = false;
+        continue;
+      }
+      if (moved < 0) return DosCodeOf(errno);
+    } else {
+      std::array<char, 64 * 1024> buffer{};
+      moved = ReadRetrying(from, buffer.data(), buffer.size());
+      if (moved < 0) return DosCodeOf(errno);
+      if (moved > 0 && !WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(moved)))) {
+        return DosCodeOf(errno);
+      }
     }
+    if (moved == 0) return kDone;
+    *copied += moved;
   }
 }
 
@@ -80,6 +118,7 @@ class Descriptor {
 
 constexpr mode_t kPermissionBits = 0777;
 
+// A directory where no file can be made: then an existing destination may be written in place.
 bool IsDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Gives the permission bits and flushes to the disk; kDone or the DOS code of the failure.
@@ -142,7 +181,8 @@ DosCode CopyByRename(int input, const std::string& destination, mode_t mode, boo
     *denied = IsDenied(errno);
     return DosCodeOf(errno);
   }
-  DosCode failure = CopyBytes(input, output.get());
+  std::int64_t copied = 0;
+  DosCode failure = CopyBytes(input, output.get(), &copied);
   if (failure == kDone) failure = FinishFile(output.get(), mode);
   {
     SignalsHeld held;
@@ -179,10 +219,11 @@ DosCode CopyInPlace(int input, const std::string& destination, const struct stat
     return DosCodeOf(EACCES);
   }
   fcntl(output.get(), F_SETFL, fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
-  DosCode failure = CopyBytes(input, output.get());
-  off_t end = lseek(output.get(), 0, SEEK_CUR);
-  if (failure == kDone && (end < 0 || ftruncate(output.get(), end) != 0))
+  std::int64_t copied = 0;
+  DosCode failure = CopyBytes(input, output.get(), &copied);
+  if (failure == kDone && ftruncate(output.get(), static_cast<off_t>(copied)) != 0) {
     failure = DosCodeOf(errno);
+  }
   // The mode of a new copy, whatever the old file had: no set-id bit, nothing wider.
   if (failure == kDone) failure = FinishFile(output.get(), mode);
   if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);

@@ -185,6 +185,13 @@ std::function<std::string(Job&)> WithDatabase(std::vector<std::uint8_t> (*make)(
 
 const std::vector<std::string> kFiveUpdated = Progress(5);
 
+// What doscmd says where no copy can be written: as root the database is on a read-only file
+// system (the write-protected disk), otherwise in a directory without write permission.
+std::string ReadOnlyComplaint() {
+  return geteuid() == 0 ? "Write protect error writing drive C"
+                        : "Access denied - C:\\mwork\\farea.006";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, Job,
     ::testing::Combine(
@@ -254,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
             Scenario{"ReadOnlyDatabaseWithoutABackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), false); }, "",
                      "", 53,
-                     Plus(Plus(Plus(kBackupScreen, 13, "Access denied - C:\\mwork\\farea.006"), 14,
+                     Plus(Plus(Plus(kBackupScreen, 13, ReadOnlyComplaint()), 14,
                                "        0 file(s) copied."),
                           16, "Error 53 at pgm-ctr: 12"),
                      16, FilesAfter::kUnchanged, false}),

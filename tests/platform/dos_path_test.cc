@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{ENOENT, DosCode::kFileNotFound}, ErrnoCase{ENOTDIR, DosCode::kPathNotFound},
         ErrnoCase{ENAMETOOLONG, DosCode::kPathNotFound}, ErrnoCase{ELOOP, DosCode::kPathNotFound},
         ErrnoCase{EACCES, DosCode::kAccessDenied}, ErrnoCase{EPERM, DosCode::kAccessDenied},
-        ErrnoCase{EROFS, DosCode::kAccessDenied}, ErrnoCase{EISDIR, DosCode::kAccessDenied},
+        ErrnoCase{EROFS, DosCode::kWriteProtected}, ErrnoCase{EISDIR, DosCode::kAccessDenied},
         ErrnoCase{EMFILE, DosCode::kTooManyOpenFiles},
         ErrnoCase{ENFILE, DosCode::kTooManyOpenFiles}, ErrnoCase{ENOMEM, DosCode::kOutOfMemory},
         ErrnoCase{EBUSY, DosCode::kSharingViolation},

@@ -1,0 +1,170 @@
+// The job on real file systems, each in an image file mounted through a loop device: ext4,
+// xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one. Needs root
+// and loop devices; skipped with the reason otherwise.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/e2e/other_users.h"
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+enum class Outcome { kDone, kNothingChanged };
+
+struct FileSystemCase {
+  const char* name;
+  const char* type;
+  const char* imageSize;  // as truncate(1) takes it; the image is sparse
+  // What is done on the mounted file system once the database is there (fill it, mount it
+  // read-only); "" or why it cannot be done.
+  std::function<std::string(const std::string& mountPoint)> prepare;
+  Outcome outcome;
+  std::string doscmdSays = {};   // a line of the transcript
+  std::string errorsHold = {};   // a piece of standard error
+  bool databaseMissing = false;  // MWORK without FAREA.DAT
+  int exitStatus = 0;
+};
+
+// Every command of the fixture is looked up here; a missing one skips the case.
+const std::map<std::string, std::string> kTools = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
+
+// Runs a command found in the system's directories; empty, or why it did not run.
+std::string RunTool(std::vector<std::string> command) {
+  std::string found;
+  for (const char* directory : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"}) {
+    if (found.empty() && access((directory + command[0]).c_str(), X_OK) == 0) {
+      found = directory + command[0];
+    }
+  }
+  if (found.empty()) return command[0] + " is not installed";
+  std::string name = command[0];
+  command[0] = found;
+  PlainRun run = RunPlain(command, kTools);
+  return run.exitStatus == 0 ? "" : name + " failed: " + run.errors;
+}
+
+class FileSystem : public ::testing::TestWithParam<FileSystemCase> {
+ protected:
+  void TearDown() override {
+    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+  }
+  // Makes the file system in an image and mounts it; empty or why not.
+  std::string Mount(const FileSystemCase& c) {
+    if (!IsRoot()) return "loop mounts need root";
+    if (!FileExists("/dev/loop-control")) return "no loop devices here";
+    std::string image = scratch_ / "image";
+    std::string made = RunTool({"truncate", "-s", c.imageSize, image});
+    if (made.empty()) made = RunTool({std::string("mkfs.") + c.type, "-q", image});
+    if (!made.empty()) return made;
+    mountPoint_ = scratch_ / "mnt";
+    MakeDirectory(mountPoint_);
+    std::string mounted = RunTool({"mount", "-o", "loop", image, mountPoint_});
+    if (!mounted.empty()) return mounted;
+    mounted_ = true;
+    chmod(mountPoint_.c_str(), 0755);
+    return {};
+  }
+
+  ScratchDir scratch_;
+  std::string mountPoint_;
+  bool mounted_ = false;
+};
+
+TEST_P(FileSystem, JobLeavesTheDatabaseUpdatedAndTheBackupExactOrChangesNothing) {
+  const FileSystemCase& c = GetParam();
+  std::string impossible = Mount(c);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  // 120 records: more than a full file system has left after it was filled.
+  std::vector<std::uint8_t> before;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<std::uint8_t> three = DiscsAllOffline();
+    before.insert(before.end(), three.begin(), three.end());
+  }
+  if (c.databaseMissing) {
+    MakeDirectory(mountPoint_ + "/MWORK");
+  } else {
+    WriteDatabase(mountPoint_, before);
+  }
+  impossible = c.prepare(mountPoint_);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, JobEnvironment(mountPoint_));
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
+  EXPECT_NE(run.output.find(c.doscmdSays), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find(c.errorsHold), std::string::npos) << run.errors;
+  std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
+  std::string backup = mountPoint_ + "/MWORK/FAREA.006";
+  if (c.databaseMissing) {
+    EXPECT_FALSE(FileExists(data));
+  } else if (c.outcome == Outcome::kDone) {
+    EXPECT_EQ(ReadBytes(data), DiscSevenOnline(before));
+    EXPECT_EQ(ReadBytes(backup), before);
+  } else {
+    EXPECT_EQ(ReadBytes(data), before);
+    EXPECT_FALSE(FileExists(backup));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(mountPoint_ + "/MWORK")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_LE(names.size(), 2U) << "no temporary file is left";
+}
+
+std::string Nothing(const std::string&) { return {}; }
+
+std::string ReadOnly(const std::string& mountPoint) {
+  return RunTool({"mount", "-o", "remount,ro", mountPoint});
+}
+
+// Leaves less room than a copy of the database needs.
+std::string NearlyFull(const std::string& mountPoint) {
+  std::string filler = mountPoint + "/filler";
+  RunTool({"dd", "if=/dev/zero", "of=" + filler, "bs=64k", "status=none"});  // fails when full
+  RunTool({"sync"});
+  RunTool({"dd", "if=/dev/zero", "of=" + filler + "2", "bs=4k", "status=none"});
+  RunTool({"sync"});
+  return FileExists(filler) ? "" : "the file system could not be filled";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FileSystem,
+    ::testing::Values(
+        FileSystemCase{"Ext4", "ext4", "64M", Nothing, Outcome::kDone, "1 file(s) copied."},
+        FileSystemCase{"Xfs", "xfs", "320M", Nothing, Outcome::kDone, "1 file(s) copied."},
+        FileSystemCase{"Btrfs", "btrfs", "160M", Nothing, Outcome::kDone, "1 file(s) copied."},
+        FileSystemCase{
+            .name = "ReadOnly",
+            .type = "ext4",
+            .imageSize = "64M",
+            .prepare = ReadOnly,
+            .outcome = Outcome::kNothingChanged,
+            .doscmdSays = "Write protect error writing drive C\n        0 file(s) copied.",
+            .errorsHold = "is read-only",
+            .exitStatus = 53},
+        FileSystemCase{.name = "ReadOnlyWithoutADatabase",
+                       .type = "ext4",
+                       .imageSize = "64M",
+                       .prepare = ReadOnly,
+                       .outcome = Outcome::kNothingChanged,
+                       .doscmdSays = "Error 70 at pgm-ctr: 65539",
+                       .errorsHold = "is read-only",
+                       .databaseMissing = true,
+                       .exitStatus = 70},
+        FileSystemCase{.name = "NearlyFull",
+                       .type = "ext4",
+                       .imageSize = "64M",
+                       .prepare = NearlyFull,
+                       .outcome = Outcome::kNothingChanged,
+                       .doscmdSays = "Insufficient disk space\n        0 file(s) copied.",
+                       .exitStatus = 53}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace cdonline::testing
