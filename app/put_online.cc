@@ -82,8 +82,10 @@ bool DiscExists() {
   ShowPendingOutput();
   bool found = false;
   OpenAreaFile();
+  StartBackupDigest();  // so that the check of the backup has to read only the copy
   ForEachRecord(kExistenceCheckCounter, [&found](std::int16_t n) {
     ReadArea(n);
+    AddRecordToBackupDigest();
     if (GetOfflineCdNumber() == CdNumber) found = true;
   });
   CloseAreaFile();

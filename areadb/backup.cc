@@ -1,8 +1,13 @@
 #include "areadb/backup.h"
 
+#include <xxhash.h>
+
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "areadb/area_file.h"
+#include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
 #include "platform/environment.h"
@@ -53,7 +58,36 @@ class ComparedFile {
   FileIdentity identity_;
 };
 
+// The digest of the records a pass took in, and how many.
+using DigestState = std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)>;
+
+DigestState NewDigest() {
+  DigestState state(XXH3_createState(), &XXH3_freeState);
+  if (!state) throw std::bad_alloc();
+  XXH3_128bits_reset(state.get());
+  return state;
+}
+
+DigestState g_digest(nullptr, &XXH3_freeState);
+std::int64_t g_digestedRecords = 0;
+
 }  // namespace
+
+void StartBackupDigest() {
+  g_digest = NewDigest();
+  g_digestedRecords = 0;
+}
+
+void AddRecordToBackupDigest() {
+  if (!g_digest) return;
+  XXH3_128bits_update(g_digest.get(), AreaBuffer.data(), AreaBuffer.size());
+  ++g_digestedRecords;
+}
+
+void ResetBackupDigest() {
+  g_digest.reset();
+  g_digestedRecords = 0;
+}
 
 std::string BackupCommandText() {
   return "copy " + DrivePrefix + "\\mwork\\farea.dat " + DrivePrefix + "\\mwork\\farea.006";
@@ -81,7 +115,25 @@ void VerifyBackup() {
   if (backup.Length(kBackupUnreadable) != length) RaiseFailure(kNotACopy, kBackupDiffers);
   std::vector<std::uint8_t> expected(kCompareChunk);
   std::vector<std::uint8_t> copied(kCompareChunk);
-  for (std::int64_t offset = 0; offset < length;) {
+  // The records of the digest: FAREA.006 alone is read.
+  std::int64_t digested =
+      g_digest ? g_digestedRecords * static_cast<std::int64_t>(kAreaRecordLength) : 0;
+  if (digested > length) RaiseFailure(kNotACopy, kBackupDiffers);
+  if (digested > 0) {
+    DigestState copy = NewDigest();
+    for (std::int64_t offset = 0; offset < digested;) {
+      auto piece = static_cast<size_t>(std::min<std::int64_t>(digested - offset, kCompareChunk));
+      size_t got = backup.Read(offset, std::span(copied).first(piece), kBackupUnreadable);
+      if (got == 0) RaiseFailure(kNotACopy, kBackupDiffers);
+      XXH3_128bits_update(copy.get(), copied.data(), got);
+      offset += static_cast<std::int64_t>(got);
+    }
+    if (XXH128_isEqual(XXH3_128bits_digest(copy.get()), XXH3_128bits_digest(g_digest.get())) == 0) {
+      RaiseFailure(kNotACopy, kBackupDiffers);
+    }
+  }
+  // What lies past the records of the digest, byte for byte.
+  for (std::int64_t offset = digested; offset < length;) {
     // No more than is left, so that the last piece needs no read at the end of the file.
     auto piece = static_cast<size_t>(std::min<std::int64_t>(length - offset, kCompareChunk));
     size_t got = data.Read(offset, std::span(expected).first(piece), kDataFileUnreadable);

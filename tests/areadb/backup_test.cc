@@ -121,17 +121,65 @@ struct BadBackup {
 
 class Verify : public Backup, public ::testing::WithParamInterface<BadBackup> {};
 
+// The records a pass read, in order, as the existence pass takes them into the digest.
+void DigestTheRecords(std::int16_t records) {
+  OpenAreaFile();
+  StartBackupDigest();
+  for (std::int16_t n = 1; n <= records; ++n) {
+    ReadArea(n);
+    AddRecordToBackupDigest();
+  }
+  CloseAreaFile();
+}
+
+// Compared byte for byte, and with the three whole records through the digest.
 TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
   if (GetParam().spoil) {
     std::vector<std::uint8_t> copy = data;
     GetParam().spoil(copy);
     files.AddFile("C:\\MWORK\\FAREA.006", copy);
   }
+  for (bool digested : {false, true}) {
+    ResetAreaFiles();
+    ResetBackupDigest();
+    DrivePrefix = "C:";
+    if (digested) DigestTheRecords(3);
+    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    EXPECT_EQ(end.errorNumber, GetParam().errorNumber) << digested;
+    EXPECT_EQ(end.location, GetParam().location) << digested;
+    EXPECT_EQ(files.OpenHandles(), 0);
+    EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), data);
+  }
+  ResetBackupDigest();
+}
+
+TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
+  DigestTheRecords(3);
+  runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
+  int readsBefore = files.Calls(FsCall::kReadAt);
+  EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
+  // The copy in 64 KiB pieces (one here) and the two files' last 100 bytes.
+  EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 3);
+  ResetBackupDigest();
+}
+
+// The database changed after the pass read it: the copy is of another database than the one
+// the run decided on.
+TEST_F(Backup, DatabaseChangedAfterTheDigestIsNoCopyOfIt) {
+  DigestTheRecords(3);
+  std::vector<std::uint8_t> changed = data;
+  changed[5000] ^= 1;
+  runner.onRun = [this, changed] {
+    // Another program writes a record in place; the interpreter copies the result.
+    OpenResult other = files.Open("C:\\MWORK\\FAREA.DAT", FileAccess::kReadWrite);
+    files.WriteAt(other.handle, 0, changed);
+    files.Close(other.handle);
+    files.AddFile("C:\\MWORK\\FAREA.006", changed);
+  };
   RunEnded end = testing::EndOf([] { BackupAreaFile(); });
-  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
-  EXPECT_EQ(end.location, GetParam().location);
-  EXPECT_EQ(files.OpenHandles(), 0);
-  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), data);
+  EXPECT_EQ(end.errorNumber, 57);
+  EXPECT_EQ(end.location, 13U);
+  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(

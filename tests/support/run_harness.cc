@@ -14,13 +14,17 @@ namespace cdonline::testing {
 Harness::Harness(ScreenSize size) : TestHost(size) {
   StartConsole();
   ResetAreaFiles();
+  ResetBackupDigest();
   CdNumber = 0;
   AreaCount = 0;
   AreaBuffer.fill(0xA5);
   runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
 }
 
-Harness::~Harness() { ResetAreaFiles(); }
+Harness::~Harness() {
+  ResetAreaFiles();
+  ResetBackupDigest();
+}
 
 RunEnded Harness::Run(const std::string& commandLine) {
   try {
