@@ -234,4 +234,24 @@ void ResetAreaFiles() {
   DrivePrefix.clear();
 }
 
+void WriteAreaAndClose(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  WriteArea(recordNumber);
+  CloseAreaFile();
+}
+
+void ReadAreaOnce(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenAreaFile();
+  ReadArea(recordNumber);
+  CloseAreaFile();
+}
+
+void WriteAreaOnce(std::int16_t recordNumber) {
+  if (recordNumber < 1) return;
+  OpenAreaFile();
+  WriteArea(recordNumber);
+  CloseAreaFile();
+}
+
 }  // namespace cdonline

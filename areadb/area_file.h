@@ -79,4 +79,16 @@ bool AreaFileOnReadOnlyMedium();
 // Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.
 void ResetAreaFiles();
 
+// Shorter forms for a caller that moves one record at a time (the put-online run does not use
+// them). Like every opening, ReadAreaOnce and WriteAreaOnce take a new file number into
+// AreaFileNumber; they close it again, so ReadArea, WriteArea and CountAreas then fail with 52
+// until the next opening. A file opened before stays open under its own number.
+
+// WriteArea(n), then CloseAreaFile; nothing at all for n < 1 (the file stays open).
+void WriteAreaAndClose(std::int16_t recordNumber);
+// OpenAreaFile, ReadArea(n), CloseAreaFile; nothing at all for n < 1.
+void ReadAreaOnce(std::int16_t recordNumber);
+// OpenAreaFile, WriteArea(n), CloseAreaFile; nothing at all for n < 1.
+void WriteAreaOnce(std::int16_t recordNumber);
+
 }  // namespace cdonline

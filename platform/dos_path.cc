@@ -137,7 +137,7 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
     current = root;
     rest.remove_prefix(2);
   } else {
-    current = !rest.empty() && IsSeparator(rest[0]) ? "/" : ".";
+    current.push_back(!rest.empty() && IsSeparator(rest[0]) ? '/' : '.');
   }
   std::vector<std::string_view> parts = Components(rest);
   std::vector<std::string> searched;

@@ -54,6 +54,14 @@ std::vector<NamedField> Fields() {
   return fields;
 }
 
+// In steps: for "\"" + text, g++ 12 at -O2 and above warns of an overlapping copy.
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& after) {
   static const std::vector<NamedField> kFields = Fields();
   std::vector<FieldChange> changes;
@@ -61,8 +69,8 @@ std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& aft
     if (field.isText) {
       std::string old = field.text(before), now = field.text(after);
       if (old != now) {
-        changes.push_back({field.name, "\"" + VisibleText(old) + "\"",
-                           "\"" + VisibleText(now) + "\"", JsonString(old), JsonString(now)});
+        changes.push_back({field.name, Quoted(VisibleText(old)), Quoted(VisibleText(now)),
+                           JsonString(old), JsonString(now)});
       }
     } else {
       std::int16_t old = field.number(before), now = field.number(after);

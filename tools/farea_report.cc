@@ -132,7 +132,10 @@ class Table : public AreaReport {
   }
 
   void Finish() override {
-    std::string out = "\n" + Plural(shown_, "area") + " shown.\n";
+    // In steps: for "\n" + text, g++ 12 at -O2 and above warns of an overlapping copy.
+    std::string out = "\n";
+    out += Plural(shown_, "area");
+    out += " shown.\n";
     out += "Offline discs:";
     if (offlineDiscs_.empty()) out += " none";
     out += "\n";

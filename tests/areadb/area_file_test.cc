@@ -381,5 +381,78 @@ TEST_F(MemoryFiles, FailuresCarryADatabaseUnitLocation) {
   EXPECT_NE(end.location % 65536, 0U);
 }
 
+// The one-record forms. Each row starts with the file either open (under number 1) or closed.
+struct OnceCase {
+  const char* name;
+  void (*operation)(std::int16_t);
+  std::int16_t recordNumber;
+  bool openBefore;
+};
+
+class OnceOperation : public MemoryFiles, public ::testing::WithParamInterface<OnceCase> {
+ protected:
+  void SetUp() override {
+    MemoryFiles::SetUp();
+    if (GetParam().openBefore) OpenAreaFile();
+    AreaBuffer.fill(0x61);
+  }
+  std::vector<std::uint8_t> Record(size_t n) const {
+    const std::vector<std::uint8_t>& bytes = files.Bytes("C:\\MWORK\\FAREA.DAT");
+    auto start = bytes.begin() + static_cast<ptrdiff_t>((n - 1) * kAreaRecordLength);
+    return {start, start + static_cast<ptrdiff_t>(kAreaRecordLength)};
+  }
+};
+
+class BelowOne : public OnceOperation {};
+
+TEST_P(BelowOne, DoesNothing) {
+  std::int16_t numberBefore = AreaFileNumber;
+  int handlesBefore = files.OpenHandles();
+  GetParam().operation(GetParam().recordNumber);
+  EXPECT_EQ(files.Calls(FsCall::kOpen), GetParam().openBefore ? 1 : 0);
+  EXPECT_EQ(files.OpenHandles(), handlesBefore) << "an open file stays open";
+  EXPECT_EQ(AreaFileNumber, numberBefore);
+  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), Records(3));
+  EXPECT_EQ(std::vector<std::uint8_t>(AreaBuffer.begin(), AreaBuffer.end()),
+            std::vector<std::uint8_t>(kAreaRecordLength, 0x61));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BelowOne,
+    ::testing::Values(OnceCase{"WriteAreaAndCloseZero", WriteAreaAndClose, 0, true},
+                      OnceCase{"WriteAreaAndCloseNegative", WriteAreaAndClose, -3, true},
+                      OnceCase{"ReadAreaOnceZero", ReadAreaOnce, 0, false},
+                      OnceCase{"ReadAreaOnceNegative", ReadAreaOnce, -1, true},
+                      OnceCase{"WriteAreaOnceZero", WriteAreaOnce, 0, false}),
+    testing::CaseName());
+
+class OneRecord : public OnceOperation {};
+
+TEST_P(OneRecord, MovesTheRecordAndClosesItsOpening) {
+  GetParam().operation(GetParam().recordNumber);
+  bool reads = GetParam().operation == ReadAreaOnce;
+  std::vector<std::uint8_t> expected(kAreaRecordLength, reads ? 2 : 0x61);
+  EXPECT_EQ(Record(2), expected) << "record 2 as the file holds it";
+  if (reads) {
+    EXPECT_EQ(std::vector<std::uint8_t>(AreaBuffer.begin(), AreaBuffer.end()), expected);
+  }
+  EXPECT_EQ(Record(1), std::vector<std::uint8_t>(kAreaRecordLength, 1)) << "no other record";
+  bool opens = GetParam().operation != WriteAreaAndClose;
+  EXPECT_EQ(AreaFileNumber, GetParam().openBefore && opens ? 2 : 1);
+  EXPECT_EQ(files.OpenHandles(), GetParam().openBefore && opens ? 1 : 0)
+      << "an earlier opening stays open under its own number";
+  EXPECT_EQ(FailureOf([] { ReadArea(1); }), 52);
+  EXPECT_EQ(FailureOf([] { WriteArea(1); }), 52);
+  EXPECT_EQ(FailureOf([] { CountAreas(); }), 52);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, OneRecord,
+                         ::testing::Values(OnceCase{"ReadAreaOnce", ReadAreaOnce, 2, false},
+                                           OnceCase{"ReadAreaOnceWhileOpen", ReadAreaOnce, 2, true},
+                                           OnceCase{"WriteAreaOnce", WriteAreaOnce, 2, false},
+                                           OnceCase{"WriteAreaAndClose", WriteAreaAndClose, 2,
+                                                    true}),
+                         testing::CaseName());
+
 }  // namespace
 }  // namespace cdonline

@@ -281,6 +281,39 @@ TEST(Terminal, PlainModeTakesTheWholeTypedLineSoNoneOfItReachesTheShell) {
   EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
 }
 
+// Plain mode (TERM=dumb) with the terminal on standard input reads the answer without echo,
+// and gives the terminal back as it found it over a stop and at the end. The shell is dash,
+// which leaves the terminal's mode alone when a job stops, so the mode seen meanwhile is the
+// one the stopped program left.
+TEST(Terminal, PlainModeReadsTheAnswerWithoutEchoAndGivesEchoBackOverAStop) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  std::map<std::string, std::string> environment = tree.Environment();
+  environment["PS1"] = "shell$ ";
+  TmuxSession terminal(80, 50, {"/bin/dash", "-i"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("shell$"));
+  terminal.SendKeys("clear; /usr/bin/env TERM=dumb " + CdonlineProgram() + " C: 7");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  auto echoes = [&] { return HasSetting(ModeOf(terminal.PaneTty()), "echo"); };
+  ASSERT_TRUE(WaitUntil([&] { return !echoes(); })) << "the answer is read with echo";
+  pid_t program = ChildOf(terminal.ProgramPid());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(program) == 'T'; }));
+  EXPECT_TRUE(echoes()) << "stopped with the terminal not echoing";
+  terminal.SendKeys("fg");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return !echoes(); })) << "continued reading with echo";
+  terminal.SendKeys("y");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("Processing File Area # 5"));
+  for (const std::string& row : terminal.Screen()) EXPECT_NE(row, "y") << "the answer was echoed";
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(program) == '?'; }));
+  EXPECT_TRUE(echoes()) << "the run ended with the terminal not echoing";
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
+}
+
 // ---- doscmd's copy ----
 
 struct CopyCase {
