@@ -16,14 +16,14 @@ std::unique_ptr<Terminal> Terminal::Open(int fd) {
     if (TerminfoString(needed) == nullptr) return nullptr;
   }
   // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
-  if (!EnterRawMode(fd, TerminfoText("sgr0") + TerminfoText("cnorm"))) return nullptr;
+  if (!EnterRawMode(fd, TerminfoOutput("sgr0") + TerminfoOutput("cnorm"))) return nullptr;
   return std::unique_ptr<Terminal>(new Terminal(fd));
 }
 
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::HandOver() {
-  WriteAll(fd_, TerminfoText("cnorm"));
+  WriteAll(fd_, TerminfoOutput("cnorm"));
   LeaveRawMode();
 }
 

@@ -46,7 +46,8 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   }
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
   lastFlush_ = std::chrono::steady_clock::now();
-  out_ += caps_.attributesOff + caps_.colour;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
   terminal_.OnContinued([this] {
     Redraw();
     Flush();
@@ -58,6 +59,10 @@ TerminalDisplay::~TerminalDisplay() {
   Finish();
   terminal_.OnContinued(nullptr);
   terminal_.OnTakenBack(nullptr);
+}
+
+void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
+  AppendTerminfoOutput(out_, capability, linesAffected);
 }
 
 int& TerminalDisplay::Shown(int row, int col) {
@@ -74,12 +79,13 @@ void TerminalDisplay::ForgetScreen() {
 void TerminalDisplay::MoveTo(int row, int col) {
   if (row == realRow_ && col == realCol_) return;
   if (col == 1 && row == realRow_ && !caps_.carriageReturn.empty()) {
-    out_ += caps_.carriageReturn;
+    Put(caps_.carriageReturn);
   } else if (col == 1 && realRow_ != kUnknown && row == realRow_ + 1 &&
              !caps_.carriageReturn.empty() && !caps_.cursorDown.empty()) {
-    out_ += caps_.carriageReturn + caps_.cursorDown;
+    Put(caps_.carriageReturn);
+    Put(caps_.cursorDown);
   } else {
-    out_ += TerminfoParameterised("cup", row - 1, col - 1);
+    Put(TerminfoParameterised("cup", row - 1, col - 1));
   }
   realRow_ = row;
   realCol_ = col;
@@ -95,9 +101,9 @@ void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t
   bool wouldScroll = bottomRight && caps_.autoMargins && !caps_.lateWrap;
   if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
   MoveTo(row, col);
-  if (wouldScroll) out_ += caps_.autoMarginsOff;
+  if (wouldScroll) Put(caps_.autoMarginsOff);
   AppendCp437AsUtf8(glyph, out_);
-  if (wouldScroll) out_ += caps_.autoMarginsOn;
+  if (wouldScroll) Put(caps_.autoMarginsOn);
   shown = glyph;
   if (col < size_.width) {
     ++realCol_;
@@ -116,7 +122,7 @@ void TerminalDisplay::ScrollUp(std::uint8_t) {
   cursorLeftByProgram_ = false;
   // A line feed on the bottom row scrolls the whole window, as the screen model does.
   MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
-  out_ += caps_.scrollForward;
+  Put(caps_.scrollForward);
   realCol_ = kUnknown;
   auto width = static_cast<ptrdiff_t>(size_.width);
   std::move(shown_.begin() + width, shown_.end(), shown_.begin());
@@ -124,7 +130,8 @@ void TerminalDisplay::ScrollUp(std::uint8_t) {
 }
 
 void TerminalDisplay::Clear(std::uint8_t) {
-  out_ += caps_.colour + caps_.clear;
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
   std::fill(shown_.begin(), shown_.end(), ' ');
   realRow_ = realCol_ = 1;
   cursorRow_ = cursorCol_ = 1;
@@ -133,7 +140,9 @@ void TerminalDisplay::Clear(std::uint8_t) {
 
 void TerminalDisplay::Redraw() {
   std::vector<int> cells = shown_;
-  out_ += caps_.attributesOff + caps_.colour + caps_.clear;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
   std::fill(shown_.begin(), shown_.end(), ' ');
   realRow_ = realCol_ = 1;
   for (int row = 1; row <= size_.height; ++row) {
@@ -163,11 +172,12 @@ void TerminalDisplay::Flush() {
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
-void TerminalDisplay::RestoreCursorShape() { out_ += caps_.cursorNormal; }
+void TerminalDisplay::RestoreCursorShape() { Put(caps_.cursorNormal); }
 
 void TerminalDisplay::TakenBack() {
   ForgetScreen();
-  out_ += caps_.attributesOff + caps_.colour;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
   cursorLeftByProgram_ = true;
 }
 
@@ -175,7 +185,9 @@ std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
   if (!cursorLeftByProgram_) return std::nullopt;
   WriteAll(fd_, out_);
   out_.clear();
-  std::optional<CellPosition> at = AskCursorPosition(fd_, caps_.cursorReport);
+  std::string request;
+  AppendTerminfoOutput(request, caps_.cursorReport);
+  std::optional<CellPosition> at = AskCursorPosition(fd_, request);
   cursorLeftByProgram_ = false;
   if (!at) return std::nullopt;
   at->row = std::min(at->row, size_.height);
@@ -188,7 +200,8 @@ std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
-  out_ += caps_.attributesOff + caps_.cursorNormal;
+  Put(caps_.attributesOff);
+  Put(caps_.cursorNormal);
   Flush();
   terminal_.Restore();
 }

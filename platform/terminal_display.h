@@ -36,6 +36,7 @@ class TerminalDisplay : public Display {
   void Finish() override;
 
  private:
+  // As terminfo holds them, padding included: each is sent with Put.
   struct Capabilities {
     std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
     std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport;
@@ -43,6 +44,8 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
+  // Appends a capability through terminfo's output routine, so its padding is honoured.
+  void Put(const std::string& capability, int linesAffected = 1);
   void MoveTo(int row, int col);
   void ForgetScreen();
   // Shows again every cell known to be on the screen, after the terminal was taken away.
