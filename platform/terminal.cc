@@ -22,7 +22,10 @@ std::unique_ptr<Terminal> Terminal::Open(int fd) {
 
 Terminal::~Terminal() { Restore(); }
 
+void Terminal::WaitForForeground() { cdonline::WaitForForeground(); }
+
 void Terminal::HandOver() {
+  WaitForForeground();
   WriteAll(fd_, TerminfoOutput("cnorm"));
   LeaveRawMode();
 }
@@ -35,6 +38,7 @@ void Terminal::TakeBack() {
 void Terminal::Restore() { LeaveRawMode(); }
 
 void Terminal::RedrawIfContinued() {
+  WaitForForeground();
   if (TakeContinued() && onContinued_) onContinued_();
 }
 
