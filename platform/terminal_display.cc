@@ -17,6 +17,9 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // grows.
 constexpr size_t kFlushSize = 8 * 1024;
 constexpr int kUnknownGlyph = -1;
+// A blank that a terminal without back_color_erase shows in its own default colours: it is
+// written as a blank in the run's colours before the output is sent.
+constexpr int kUncolouredBlank = -2;
 
 ScreenSize WindowSize(int fd) {
   winsize window{};
@@ -44,6 +47,8 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   if (options.colour) {
     caps_.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
   }
+  // An erase in colour leaves default-coloured cells on such a terminal.
+  paintBlanks_ = !caps_.colour.empty() && !TerminfoFlag("bce");
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
   lastFlush_ = std::chrono::steady_clock::now();
   Put(caps_.attributesOff);
@@ -126,13 +131,18 @@ void TerminalDisplay::ScrollUp(std::uint8_t) {
   realCol_ = kUnknown;
   auto width = static_cast<ptrdiff_t>(size_.width);
   std::move(shown_.begin() + width, shown_.end(), shown_.begin());
-  std::fill(shown_.end() - width, shown_.end(), ' ');
+  std::fill(shown_.end() - width, shown_.end(), ErasedGlyph());
 }
 
+int TerminalDisplay::ErasedGlyph() const { return paintBlanks_ ? kUncolouredBlank : ' '; }
+
 void TerminalDisplay::Clear(std::uint8_t) {
+  // Without colour the clear is made with the attributes reset, so every cell shows the
+  // terminal's own colours.
+  Put(caps_.attributesOff);
   Put(caps_.colour);
   Put(caps_.clear, size_.height);
-  std::fill(shown_.begin(), shown_.end(), ' ');
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
   realRow_ = realCol_ = 1;
   cursorRow_ = cursorCol_ = 1;
   cursorLeftByProgram_ = false;
@@ -143,12 +153,12 @@ void TerminalDisplay::Redraw() {
   Put(caps_.attributesOff);
   Put(caps_.colour);
   Put(caps_.clear, size_.height);
-  std::fill(shown_.begin(), shown_.end(), ' ');
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
   realRow_ = realCol_ = 1;
   for (int row = 1; row <= size_.height; ++row) {
     for (int col = 1; col <= size_.width; ++col) {
       int glyph = cells[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
-      if (glyph != kUnknownGlyph && glyph != ' ') {
+      if (glyph >= 0 && glyph != ' ') {
         PutCell(row, col, static_cast<std::uint8_t>(glyph), kLightGreyOnBlack);
       }
     }
@@ -163,8 +173,18 @@ void TerminalDisplay::FlushIfDue() {
   }
 }
 
+void TerminalDisplay::PaintErasedBlanks() {
+  if (!paintBlanks_) return;
+  for (int row = 1; row <= size_.height; ++row) {
+    for (int col = 1; col <= size_.width; ++col) {
+      if (Shown(row, col) == kUncolouredBlank) PutCell(row, col, ' ', kLightGreyOnBlack);
+    }
+  }
+}
+
 void TerminalDisplay::Flush() {
   terminal_.RedrawIfContinued();
+  PaintErasedBlanks();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
   // A terminal that went away must not stop the run: the output is dropped.
   WriteAll(fd_, out_);

@@ -51,6 +51,10 @@ class TerminalDisplay : public Display {
   // Shows again every cell known to be on the screen, after the terminal was taken away.
   void Redraw();
   void FlushIfDue();
+  // What an erase leaves in a cell: a blank, or one still to be written in colour.
+  int ErasedGlyph() const;
+  // Writes each blank that the terminal shows in its default colours as a blank in colour.
+  void PaintErasedBlanks();
   int& Shown(int row, int col);
 
   // What another program left on the screen is not known; the cursor stands where it left it.
@@ -60,7 +64,10 @@ class TerminalDisplay : public Display {
   int fd_;
   ScreenSize size_;
   Capabilities caps_;
-  std::vector<int> shown_;  // the glyph each cell shows, or -1 when not known
+  // The glyph each cell shows, -1 when not known, -2 for a blank in the terminal's default
+  // colours where the run's are wanted.
+  std::vector<int> shown_;
+  bool paintBlanks_ = false;
   int realRow_ = kUnknown, realCol_ = kUnknown;
   int cursorRow_ = 1, cursorCol_ = 1;
   std::string out_;
