@@ -35,6 +35,8 @@ void Terminal::TakeBack() {
   if (onTakenBack_) onTakenBack_();
 }
 
+void Terminal::DiscardInput() { cdonline::DiscardInput(); }
+
 void Terminal::Restore() { LeaveRawMode(); }
 
 void Terminal::RedrawIfContinued() {

@@ -38,6 +38,9 @@ class Terminal {
   // the redraw is due. Returns at once in the foreground.
   void WaitForForeground();
 
+  // Drops what was typed to the terminal and not read yet.
+  void DiscardInput();
+
   // At the end of the run: the saved mode is back. Safe to call twice.
   void Restore();
 

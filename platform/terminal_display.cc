@@ -16,6 +16,9 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // Output is also sent once this much is waiting, so the buffer stays small however fast it
 // grows.
 constexpr size_t kFlushSize = 8 * 1024;
+// How long an answer to the cursor query that did not come in time is still awaited at the
+// end of the run.
+constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
 constexpr int kUnknownGlyph = -1;
 // A blank that a terminal without back_color_erase shows in its own default colours: it is
 // written as a blank in the run's colours before the output is sent.
@@ -203,18 +206,37 @@ void TerminalDisplay::TakenBack() {
 
 std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
   if (!cursorLeftByProgram_) return std::nullopt;
+  terminal_.WaitForForeground();
   WriteAll(fd_, out_);
   out_.clear();
   std::string request;
   AppendTerminfoOutput(request, caps_.cursorReport);
   std::optional<CellPosition> at = AskCursorPosition(fd_, request);
   cursorLeftByProgram_ = false;
-  if (!at) return std::nullopt;
-  at->row = std::min(at->row, size_.height);
-  at->col = std::min(at->col, size_.width);
-  realRow_ = cursorRow_ = at->row;
-  realCol_ = cursorCol_ = at->col;
-  return at;
+  if (at) {
+    at->row = std::min(at->row, size_.height);
+    at->col = std::min(at->col, size_.width);
+    realRow_ = cursorRow_ = at->row;
+    realCol_ = cursorCol_ = at->col;
+    return at;
+  }
+  // Where the program stopped is not known, but no row is below the bottom one: what follows
+  // starts there, on a row scrolled in below everything the program wrote.
+  answerOutstanding_ = !request.empty();
+  realRow_ = realCol_ = kUnknown;
+  cursorRow_ = size_.height;
+  cursorCol_ = 1;
+  return CellPosition{size_.height, 1};
+}
+
+void TerminalDisplay::DropLateAnswer() {
+  if (!answerOutstanding_) return;
+  answerOutstanding_ = false;
+  terminal_.WaitForForeground();
+  // A slow terminal's answer may still be on its way: it is waited for once more, and all
+  // input that came meanwhile is dropped, so that none of it reaches the next program.
+  AwaitCursorReport(fd_, kLateAnswerWait);
+  terminal_.DiscardInput();
 }
 
 void TerminalDisplay::Finish() {
@@ -223,6 +245,7 @@ void TerminalDisplay::Finish() {
   Put(caps_.attributesOff);
   Put(caps_.cursorNormal);
   Flush();
+  DropLateAnswer();
   terminal_.Restore();
 }
 

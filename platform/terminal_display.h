@@ -31,7 +31,8 @@ class TerminalDisplay : public Display {
   void Clear(std::uint8_t attribute) override;
   void Flush() override;
   void RestoreCursorShape() override;
-  // Asked of the terminal itself (u7), since the other program's output is not known.
+  // Asked of the terminal itself (u7), since the other program's output is not known. With
+  // no answer, the start of the bottom row, which is below all of that output.
   std::optional<CellPosition> CursorAfterProgram() override;
   void Finish() override;
 
@@ -59,6 +60,9 @@ class TerminalDisplay : public Display {
 
   // What another program left on the screen is not known; the cursor stands where it left it.
   void TakenBack();
+  // Before the terminal is given back after a cursor query that went unanswered: its late
+  // answer and whatever else came is dropped.
+  void DropLateAnswer();
 
   Terminal& terminal_;
   int fd_;
@@ -75,6 +79,7 @@ class TerminalDisplay : public Display {
   // Until something is drawn after another program ran, the cursor stays where that program
   // left it, so that it can still be asked for.
   bool cursorLeftByProgram_ = false;
+  bool answerOutstanding_ = false;
   bool finished_ = false;
 };
 
