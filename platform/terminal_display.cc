@@ -242,6 +242,8 @@ void TerminalDisplay::DropLateAnswer() {
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
+  terminal_.RedrawIfContinued();
+  PaintErasedBlanks();  // while the run's colours are still set
   Put(caps_.attributesOff);
   Put(caps_.cursorNormal);
   Flush();
