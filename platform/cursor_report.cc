@@ -12,7 +12,7 @@
 namespace cdonline {
 namespace {
 
-constexpr auto kAnswerWait = std::chrono::seconds(1);
+constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
 constexpr size_t kLongestInput = 256;  // beyond this no answer is coming
 
 // Reads a decimal number of 1..4 digits at `at`; advances past it.
@@ -49,7 +49,11 @@ std::optional<CellPosition> AskCursorPosition(int fd, const std::string& request
   int flags = fcntl(fd, F_GETFL);
   if (request.empty() || flags < 0 || (flags & O_ACCMODE) != O_RDWR) return std::nullopt;
   if (!WriteAll(fd, request)) return std::nullopt;
-  auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+  return AwaitCursorReport(fd, kAnswerWait);
+}
+
+std::optional<CellPosition> AwaitCursorReport(int fd, std::chrono::milliseconds wait) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
   std::string input;
   while (input.size() < kLongestInput) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

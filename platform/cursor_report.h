@@ -2,6 +2,7 @@
 // ESC [ row ; col R, comes back as input.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,10 @@ std::optional<CellPosition> FindCursorReport(std::string_view input);
 // Nothing when the request is empty, `fd` cannot be read, or no answer comes. Bytes typed
 // before the answer are consumed.
 std::optional<CellPosition> AskCursorPosition(int fd, const std::string& request);
+
+// Reads the terminal at `fd` until an answer comes (its position) or `wait` has passed
+// (nothing); everything read is consumed. For an answer that comes after AskCursorPosition
+// gave up.
+std::optional<CellPosition> AwaitCursorReport(int fd, std::chrono::milliseconds wait);
 
 }  // namespace cdonline

@@ -16,14 +16,17 @@ std::unique_ptr<Terminal> Terminal::Open(int fd) {
     if (TerminfoString(needed) == nullptr) return nullptr;
   }
   // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
-  if (!EnterRawMode(fd, TerminfoText("sgr0") + TerminfoText("cnorm"))) return nullptr;
+  if (!EnterRawMode(fd, TerminfoOutput("sgr0") + TerminfoOutput("cnorm"))) return nullptr;
   return std::unique_ptr<Terminal>(new Terminal(fd));
 }
 
 Terminal::~Terminal() { Restore(); }
 
+void Terminal::WaitForForeground() { cdonline::WaitForForeground(); }
+
 void Terminal::HandOver() {
-  WriteAll(fd_, TerminfoText("cnorm"));
+  WaitForForeground();
+  WriteAll(fd_, TerminfoOutput("cnorm"));
   LeaveRawMode();
 }
 
@@ -32,9 +35,12 @@ void Terminal::TakeBack() {
   if (onTakenBack_) onTakenBack_();
 }
 
+void Terminal::DiscardInput() { cdonline::DiscardInput(); }
+
 void Terminal::Restore() { LeaveRawMode(); }
 
 void Terminal::RedrawIfContinued() {
+  WaitForForeground();
   if (TakeContinued() && onContinued_) onContinued_();
 }
 

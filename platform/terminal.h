@@ -29,9 +29,17 @@ class Terminal {
 
   // What brings the screen back after the program was stopped and continued.
   void OnContinued(std::function<void()> redraw) { onContinued_ = std::move(redraw); }
-  // Runs it if the program was continued since the last call. Called where the program
-  // notices an interruption: a wait for a key, a flush of the screen.
+  // Runs it if the program was continued since the last call, after waiting for the
+  // foreground (WaitForForeground). Called where the program notices an interruption and
+  // before it uses the terminal: a wait for a key, a flush of the screen.
   void RedrawIfContinued();
+  // Before the terminal is written to or read from: in the background (a stop, then `bg`)
+  // waits until the program is continued in the foreground, where raw mode is taken again and
+  // the redraw is due. Returns at once in the foreground.
+  void WaitForForeground();
+
+  // Drops what was typed to the terminal and not read yet.
+  void DiscardInput();
 
   // At the end of the run: the saved mode is back. Safe to call twice.
   void Restore();

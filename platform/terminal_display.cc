@@ -16,7 +16,13 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // Output is also sent once this much is waiting, so the buffer stays small however fast it
 // grows.
 constexpr size_t kFlushSize = 8 * 1024;
+// How long an answer to the cursor query that did not come in time is still awaited at the
+// end of the run.
+constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
 constexpr int kUnknownGlyph = -1;
+// A blank that a terminal without back_color_erase shows in its own default colours: it is
+// written as a blank in the run's colours before the output is sent.
+constexpr int kUncolouredBlank = -2;
 
 ScreenSize WindowSize(int fd) {
   winsize window{};
@@ -44,9 +50,12 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   if (options.colour) {
     caps_.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
   }
+  // An erase in colour leaves default-coloured cells on such a terminal.
+  paintBlanks_ = !caps_.colour.empty() && !TerminfoFlag("bce");
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
   lastFlush_ = std::chrono::steady_clock::now();
-  out_ += caps_.attributesOff + caps_.colour;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
   terminal_.OnContinued([this] {
     Redraw();
     Flush();
@@ -58,6 +67,10 @@ TerminalDisplay::~TerminalDisplay() {
   Finish();
   terminal_.OnContinued(nullptr);
   terminal_.OnTakenBack(nullptr);
+}
+
+void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
+  AppendTerminfoOutput(out_, capability, linesAffected);
 }
 
 int& TerminalDisplay::Shown(int row, int col) {
@@ -74,12 +87,13 @@ void TerminalDisplay::ForgetScreen() {
 void TerminalDisplay::MoveTo(int row, int col) {
   if (row == realRow_ && col == realCol_) return;
   if (col == 1 && row == realRow_ && !caps_.carriageReturn.empty()) {
-    out_ += caps_.carriageReturn;
+    Put(caps_.carriageReturn);
   } else if (col == 1 && realRow_ != kUnknown && row == realRow_ + 1 &&
              !caps_.carriageReturn.empty() && !caps_.cursorDown.empty()) {
-    out_ += caps_.carriageReturn + caps_.cursorDown;
+    Put(caps_.carriageReturn);
+    Put(caps_.cursorDown);
   } else {
-    out_ += TerminfoParameterised("cup", row - 1, col - 1);
+    Put(TerminfoParameterised("cup", row - 1, col - 1));
   }
   realRow_ = row;
   realCol_ = col;
@@ -95,9 +109,9 @@ void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t
   bool wouldScroll = bottomRight && caps_.autoMargins && !caps_.lateWrap;
   if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
   MoveTo(row, col);
-  if (wouldScroll) out_ += caps_.autoMarginsOff;
+  if (wouldScroll) Put(caps_.autoMarginsOff);
   AppendCp437AsUtf8(glyph, out_);
-  if (wouldScroll) out_ += caps_.autoMarginsOn;
+  if (wouldScroll) Put(caps_.autoMarginsOn);
   shown = glyph;
   if (col < size_.width) {
     ++realCol_;
@@ -116,16 +130,22 @@ void TerminalDisplay::ScrollUp(std::uint8_t) {
   cursorLeftByProgram_ = false;
   // A line feed on the bottom row scrolls the whole window, as the screen model does.
   MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
-  out_ += caps_.scrollForward;
+  Put(caps_.scrollForward);
   realCol_ = kUnknown;
   auto width = static_cast<ptrdiff_t>(size_.width);
   std::move(shown_.begin() + width, shown_.end(), shown_.begin());
-  std::fill(shown_.end() - width, shown_.end(), ' ');
+  std::fill(shown_.end() - width, shown_.end(), ErasedGlyph());
 }
 
+int TerminalDisplay::ErasedGlyph() const { return paintBlanks_ ? kUncolouredBlank : ' '; }
+
 void TerminalDisplay::Clear(std::uint8_t) {
-  out_ += caps_.colour + caps_.clear;
-  std::fill(shown_.begin(), shown_.end(), ' ');
+  // Without colour the clear is made with the attributes reset, so every cell shows the
+  // terminal's own colours.
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
   realRow_ = realCol_ = 1;
   cursorRow_ = cursorCol_ = 1;
   cursorLeftByProgram_ = false;
@@ -133,13 +153,15 @@ void TerminalDisplay::Clear(std::uint8_t) {
 
 void TerminalDisplay::Redraw() {
   std::vector<int> cells = shown_;
-  out_ += caps_.attributesOff + caps_.colour + caps_.clear;
-  std::fill(shown_.begin(), shown_.end(), ' ');
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
   realRow_ = realCol_ = 1;
   for (int row = 1; row <= size_.height; ++row) {
     for (int col = 1; col <= size_.width; ++col) {
       int glyph = cells[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
-      if (glyph != kUnknownGlyph && glyph != ' ') {
+      if (glyph >= 0 && glyph != ' ') {
         PutCell(row, col, static_cast<std::uint8_t>(glyph), kLightGreyOnBlack);
       }
     }
@@ -154,8 +176,18 @@ void TerminalDisplay::FlushIfDue() {
   }
 }
 
+void TerminalDisplay::PaintErasedBlanks() {
+  if (!paintBlanks_) return;
+  for (int row = 1; row <= size_.height; ++row) {
+    for (int col = 1; col <= size_.width; ++col) {
+      if (Shown(row, col) == kUncolouredBlank) PutCell(row, col, ' ', kLightGreyOnBlack);
+    }
+  }
+}
+
 void TerminalDisplay::Flush() {
   terminal_.RedrawIfContinued();
+  PaintErasedBlanks();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
   // A terminal that went away must not stop the run: the output is dropped.
   WriteAll(fd_, out_);
@@ -163,33 +195,59 @@ void TerminalDisplay::Flush() {
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
-void TerminalDisplay::RestoreCursorShape() { out_ += caps_.cursorNormal; }
+void TerminalDisplay::RestoreCursorShape() { Put(caps_.cursorNormal); }
 
 void TerminalDisplay::TakenBack() {
   ForgetScreen();
-  out_ += caps_.attributesOff + caps_.colour;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
   cursorLeftByProgram_ = true;
 }
 
 std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
   if (!cursorLeftByProgram_) return std::nullopt;
+  terminal_.WaitForForeground();
   WriteAll(fd_, out_);
   out_.clear();
-  std::optional<CellPosition> at = AskCursorPosition(fd_, caps_.cursorReport);
+  std::string request;
+  AppendTerminfoOutput(request, caps_.cursorReport);
+  std::optional<CellPosition> at = AskCursorPosition(fd_, request);
   cursorLeftByProgram_ = false;
-  if (!at) return std::nullopt;
-  at->row = std::min(at->row, size_.height);
-  at->col = std::min(at->col, size_.width);
-  realRow_ = cursorRow_ = at->row;
-  realCol_ = cursorCol_ = at->col;
-  return at;
+  if (at) {
+    at->row = std::min(at->row, size_.height);
+    at->col = std::min(at->col, size_.width);
+    realRow_ = cursorRow_ = at->row;
+    realCol_ = cursorCol_ = at->col;
+    return at;
+  }
+  // Where the program stopped is not known, but no row is below the bottom one: what follows
+  // starts there, on a row scrolled in below everything the program wrote.
+  answerOutstanding_ = !request.empty();
+  realRow_ = realCol_ = kUnknown;
+  cursorRow_ = size_.height;
+  cursorCol_ = 1;
+  return CellPosition{size_.height, 1};
+}
+
+void TerminalDisplay::DropLateAnswer() {
+  if (!answerOutstanding_) return;
+  answerOutstanding_ = false;
+  terminal_.WaitForForeground();
+  // A slow terminal's answer may still be on its way: it is waited for once more, and all
+  // input that came meanwhile is dropped, so that none of it reaches the next program.
+  AwaitCursorReport(fd_, kLateAnswerWait);
+  terminal_.DiscardInput();
 }
 
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
-  out_ += caps_.attributesOff + caps_.cursorNormal;
+  terminal_.RedrawIfContinued();
+  PaintErasedBlanks();  // while the run's colours are still set
+  Put(caps_.attributesOff);
+  Put(caps_.cursorNormal);
   Flush();
+  DropLateAnswer();
   terminal_.Restore();
 }
 

@@ -31,11 +31,13 @@ class TerminalDisplay : public Display {
   void Clear(std::uint8_t attribute) override;
   void Flush() override;
   void RestoreCursorShape() override;
-  // Asked of the terminal itself (u7), since the other program's output is not known.
+  // Asked of the terminal itself (u7), since the other program's output is not known. With
+  // no answer, the start of the bottom row, which is below all of that output.
   std::optional<CellPosition> CursorAfterProgram() override;
   void Finish() override;
 
  private:
+  // As terminfo holds them, padding included: each is sent with Put.
   struct Capabilities {
     std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
     std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport;
@@ -43,21 +45,33 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
+  // Appends a capability through terminfo's output routine, so its padding is honoured.
+  void Put(const std::string& capability, int linesAffected = 1);
   void MoveTo(int row, int col);
   void ForgetScreen();
   // Shows again every cell known to be on the screen, after the terminal was taken away.
   void Redraw();
   void FlushIfDue();
+  // What an erase leaves in a cell: a blank, or one still to be written in colour.
+  int ErasedGlyph() const;
+  // Writes each blank that the terminal shows in its default colours as a blank in colour.
+  void PaintErasedBlanks();
   int& Shown(int row, int col);
 
   // What another program left on the screen is not known; the cursor stands where it left it.
   void TakenBack();
+  // Before the terminal is given back after a cursor query that went unanswered: its late
+  // answer and whatever else came is dropped.
+  void DropLateAnswer();
 
   Terminal& terminal_;
   int fd_;
   ScreenSize size_;
   Capabilities caps_;
-  std::vector<int> shown_;  // the glyph each cell shows, or -1 when not known
+  // The glyph each cell shows, -1 when not known, -2 for a blank in the terminal's default
+  // colours where the run's are wanted.
+  std::vector<int> shown_;
+  bool paintBlanks_ = false;
   int realRow_ = kUnknown, realCol_ = kUnknown;
   int cursorRow_ = 1, cursorCol_ = 1;
   std::string out_;
@@ -65,6 +79,7 @@ class TerminalDisplay : public Display {
   // Until something is drawn after another program ran, the cursor stays where that program
   // left it, so that it can still be asked for.
   bool cursorLeftByProgram_ = false;
+  bool answerOutstanding_ = false;
   bool finished_ = false;
 };
 

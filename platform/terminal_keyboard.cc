@@ -25,9 +25,11 @@ bool TerminalKeyboard::ReadMore(Wait wait) {
   int timeout = wait == Wait::kForever ? -1 : wait == Wait::kEscapeTime ? kEscapeTimeMs : 0;
   int ready;
   for (;;) {
+    // Never read in the background, where a read would stop the program (SIGTTIN) and the
+    // line typed is the shell's. A stop and continue comes here while a key is awaited.
+    terminal_.RedrawIfContinued();
     ready = poll(&request, 1, timeout);
     if (ready >= 0 || errno != EINTR) break;
-    terminal_.RedrawIfContinued();  // a stop and continue comes here while a key is awaited
   }
   if (ready <= 0) return false;
   std::array<std::uint8_t, 256> buffer{};

@@ -15,10 +15,13 @@
 namespace cdonline {
 namespace {
 
-// Read by the signal handlers, so plain data only.
+// Read by the signal handlers, so plain data only. Raw mode is wanted from EnterRawMode to
+// LeaveRawMode; it is applied only while this program is in the terminal's foreground.
 int g_fd = -1;
-volatile sig_atomic_t g_raw = 0;
+volatile sig_atomic_t g_wanted = 0;
+volatile sig_atomic_t g_applied = 0;
 volatile sig_atomic_t g_continued = 0;
+bool g_continueCaught = false;
 termios g_saved{};
 termios g_rawMode{};
 std::array<char, 128> g_resetBytes{};
@@ -26,28 +29,43 @@ size_t g_resetLength = 0;
 bool g_handlersInstalled = false;
 std::terminate_handler g_previousTerminate = nullptr;
 
+// Async-signal-safe: tcgetpgrp and getpgrp only. A terminal that is not this program's
+// controlling terminal (or no longer anyone's) knows no foreground: nothing to wait for.
+bool InForeground() {
+  pid_t foreground = tcgetpgrp(g_fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 // Async-signal-safe: tcsetattr and write only.
 void RestoreSavedMode() {
-  if (g_raw == 0) return;
+  if (g_applied == 0) return;
   tcsetattr(g_fd, TCSAFLUSH, &g_saved);
   ssize_t ignored = write(g_fd, g_resetBytes.data(), g_resetLength);
   (void)ignored;
+  g_applied = 0;
+}
+
+// Async-signal-safe. What was typed while raw mode was off was typed to a terminal in its
+// normal mode, for whoever had it then: it is dropped, not taken as an answer.
+void ApplyRawMode() {
+  if (tcsetattr(g_fd, TCSAFLUSH, &g_rawMode) == 0) g_applied = 1;
 }
 
 // Installed with SA_RESETHAND: once the mode is back, the signal is raised again and ends the
 // program as it would have without this handler (a fault re-runs the failing instruction).
 void RestoreAndEnd(int signalNumber) {
   RestoreSavedMode();
-  g_raw = 0;
+  g_wanted = 0;
   std::raise(signalNumber);
 }
 
-void ContinueRaw(int) {
+// Continued: in the foreground raw mode is taken again and the screen wants a redraw. In the
+// background (`bg`) the terminal belongs to the shell: it is left alone, and the shell's `fg`
+// continues this program once more, in the foreground.
+void Continued(int) {
   int savedErrno = errno;
-  if (g_raw != 0) {
-    // What was typed while stopped was typed to a terminal in its normal mode, for whoever
-    // had it then: it is dropped, not taken as an answer.
-    tcsetattr(g_fd, TCSAFLUSH, &g_rawMode);
+  if (g_wanted != 0 && InForeground()) {
+    if (g_applied == 0) ApplyRawMode();
     g_continued = 1;
   }
   errno = savedErrno;
@@ -70,14 +88,14 @@ void StopCooked(int) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
   // Continued, or never stopped (the system drops a stop for a process group that no shell
-  // controls): either way the run goes on, in raw mode again.
-  ContinueRaw(SIGCONT);
+  // controls): either way the run goes on, in raw mode again where it has the terminal.
+  Continued(SIGCONT);
   errno = savedErrno;
 }
 
 void RestoreAndTerminate() {
   RestoreSavedMode();
-  g_raw = 0;
+  g_wanted = 0;
   if (g_previousTerminate != nullptr) g_previousTerminate();
   std::abort();
 }
@@ -87,7 +105,7 @@ void InstallHandlers() {
   g_handlersInstalled = true;
   CatchEndingSignals(RestoreAndEnd);
   CatchIfDefault(SIGTSTP, StopCooked, SA_RESTART);
-  CatchIfDefault(SIGCONT, ContinueRaw, 0);
+  g_continueCaught = CatchIfDefault(SIGCONT, Continued, 0);
   g_previousTerminate = std::set_terminate(RestoreAndTerminate);
 }
 
@@ -110,22 +128,56 @@ bool EnterRawMode(int fd, const std::string& resetBytes) {
   g_rawMode = raw;
   g_resetLength = std::min(resetBytes.size(), g_resetBytes.size());
   std::copy_n(resetBytes.begin(), g_resetLength, g_resetBytes.begin());
-  if (tcsetattr(fd, TCSAFLUSH, &g_rawMode) != 0) return false;
-  g_raw = 1;
+  // Started in the background: raw mode waits for the foreground (WaitForForeground).
+  if (InForeground() && tcsetattr(fd, TCSAFLUSH, &g_rawMode) != 0) return false;
+  g_applied = InForeground() ? 1 : 0;
+  g_wanted = 1;
   return true;
 }
 
 void LeaveRawMode() {
   SignalsHeld held;
-  if (g_raw == 0) return;
+  g_wanted = 0;
+  // Signals are held, so a change from the background would not stop this program: it is
+  // never made there (the mode then is the shell's already).
+  if (g_applied == 0 || !InForeground()) return;
   tcsetattr(g_fd, TCSADRAIN, &g_saved);
-  g_raw = 0;
+  g_applied = 0;
 }
 
 void ReenterRawMode() {
   SignalsHeld held;
-  if (g_raw != 0 || g_fd < 0) return;
-  if (tcsetattr(g_fd, TCSADRAIN, &g_rawMode) == 0) g_raw = 1;
+  if (g_wanted != 0 || g_fd < 0) return;
+  g_wanted = 1;
+  if (g_applied == 0 && InForeground() && tcsetattr(g_fd, TCSADRAIN, &g_rawMode) == 0) {
+    g_applied = 1;
+  }
+}
+
+void DiscardInput() {
+  if (g_fd >= 0 && InForeground()) tcflush(g_fd, TCIFLUSH);
+}
+
+bool WaitForForeground() {
+  if (g_fd < 0 || !g_continueCaught) return false;
+  sigset_t continued, previous;
+  sigemptyset(&continued);
+  sigaddset(&continued, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continued, &previous);
+  bool waited = false;
+  while (!InForeground()) {
+    // Held until here, so a continue that comes between the test and the wait still ends it.
+    sigset_t waiting = previous;
+    sigdelset(&waiting, SIGCONT);
+    sigsuspend(&waiting);
+    waited = true;
+  }
+  if (g_wanted != 0 && g_applied == 0) {
+    ApplyRawMode();
+    g_continued = 1;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return waited;
 }
 
 bool TakeContinued() {

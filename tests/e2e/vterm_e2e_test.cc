@@ -1,0 +1,287 @@
+// The built cdonline on a real pseudo-terminal read by libvterm, for each terminfo entry that
+// operators log in with, at 80 x 25 and at a small size: the main screens compared cell by
+// cell, colours included, with the terminal's mode around a stop and a continue.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/emulated_terminal.h"
+#include "tests/e2e/programs.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+
+// A whole screen: its rows (trailing blanks removed, as many as the screen has) and where
+// the cursor stands.
+struct Screen {
+  std::vector<std::string> rows;
+  int cursorRow;
+  int cursorCol;
+};
+
+Screen Rows(int height, std::initializer_list<std::pair<int, std::string>> rows, int cursorRow,
+            int cursorCol) {
+  Screen screen{std::vector<std::string>(static_cast<size_t>(height)), cursorRow, cursorCol};
+  for (const auto& [row, text] : rows) screen.rows[static_cast<size_t>(row - 1)] = text;
+  return screen;
+}
+
+// The screens by the console's rules: four line ends before a message that opens a screen,
+// two between dialogue lines, a text that does not fit moved to the next row, and the
+// screen scrolled at the bottom.
+Screen Question(Size size) {
+  if (size.width == 80) {
+    return Rows(size.height,
+                {{5, "Checking FAREA.DAT to see if there is already an online CD..."},
+                 {7, "Please wait..."},
+                 {10, "There is already an online CD-ROM disc..."},
+                 {12, "Continue to put Offline CD # 7 online, anyway?"}},
+                13, 1);
+  }
+  return Rows(size.height,
+              {{1, "Checking FAREA.DAT to see if there is al"},
+               {2, "ready an online CD..."},
+               {4, "Please wait..."},
+               {7, "There is already an online CD-ROM disc.."},
+               {8, "."},
+               {10, "Continue to put Offline CD # 7"},
+               {11, "online, anyway?"}},
+              12, 1);
+}
+
+Screen Update(Size size) {
+  return Rows(size.height,
+              {{1, "Processing File Area # 1"},
+               {2, "Processing File Area # 2"},
+               {3, "Processing File Area # 3"},
+               {4, "Processing File Area # 4"},
+               {5, "Processing File Area # 5"}},
+              6, 1);
+}
+
+// No interpreter named: the failure report below the backup's announcement.
+Screen NoInterpreter(Size size) {
+  if (size.width == 80) {
+    return Rows(size.height,
+                {{5, "Checking to see if Offline CD # 7 exists in the files database..."},
+                 {7, "Please wait..."},
+                 {10, "Backing up FAREA.DAT to FAREA.006..."},
+                 {12, "Please wait..."},
+                 {14, "Error 5 at pgm-ctr: 10"}},
+                14, 23);
+  }
+  return Rows(size.height,
+              {{2, "Checking to see if Offline CD # 7"},
+               {3, "exists in the files database..."},
+               {5, "Please wait..."},
+               {8, "Backing up FAREA.DAT to FAREA.006..."},
+               {10, "Please wait..."},
+               {12, "Error 5 at pgm-ctr: 10"}},
+              12, 23);
+}
+
+const char* const kEntries[] = {"xterm",  "xterm-256color", "linux", "vt100", "vt220",
+                                "screen", "tmux",           "putty", "rxvt"};
+const Size kSizes[] = {{80, 25}, {40, 12}};
+
+bool HasColours(const std::string& term) {
+  // What the entry offers for light grey on black; vt100 and vt220 have no colours.
+  return term != "vt100" && term != "vt220";
+}
+
+class Screens : public ::testing::TestWithParam<std::tuple<const char*, Size, bool>> {
+ protected:
+  void SetUp() override {
+    term = std::get<0>(GetParam());
+    size = std::get<1>(GetParam());
+    noColour = std::get<2>(GetParam());
+    if (!HasTerminfoEntry(term)) {
+      GTEST_SKIP() << "no terminfo entry " << term << " on this machine (ncurses-term has it)";
+    }
+    environment = JobEnvironment(dir.path());
+    if (noColour) environment["NO_COLOR"] = "1";
+  }
+  std::unique_ptr<EmulatedTerminal> Start(Answers answers = Answers::kAtOnce) {
+    return std::make_unique<EmulatedTerminal>(
+        term, size.width, size.height, std::vector<std::string>{CdonlineProgram(), "C:", "7"},
+        environment, answers);
+  }
+  // Every cell in the run's colours: light grey on black, or the terminal's own colours
+  // where there are none or NO_COLOR is set.
+  std::vector<std::string> AllCells() const {
+    char colour = HasColours(term) && !noColour ? '.' : 'd';
+    return std::vector<std::string>(static_cast<size_t>(size.height),
+                                    std::string(static_cast<size_t>(size.width), colour));
+  }
+  void ExpectScreen(EmulatedTerminal& terminal, const Screen& expected) const {
+    EXPECT_EQ(terminal.Rows(), expected.rows);
+    EXPECT_EQ(terminal.Colours(), AllCells());
+    EXPECT_EQ(terminal.CursorRow(), expected.cursorRow);
+    EXPECT_EQ(terminal.CursorCol(), expected.cursorCol);
+    EXPECT_EQ(terminal.Received().find("$<"), std::string::npos) << "padding shown as text";
+  }
+  bool ShowsScreen(EmulatedTerminal& terminal, const Screen& expected) const {
+    return terminal.Rows() == expected.rows && terminal.Colours() == AllCells() &&
+           terminal.CursorRow() == expected.cursorRow;
+  }
+
+  std::string term;
+  Size size{};
+  bool noColour = false;
+  ScratchDir dir;
+  std::map<std::string, std::string> environment;
+};
+
+bool Raw(const termios& mode) { return (mode.c_lflag & (ECHO | ICANON | ISIG)) == 0; }
+bool Normal(const termios& mode) {
+  return (mode.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) &&
+         (mode.c_oflag & OPOST) != 0;
+}
+
+TEST_P(Screens, QuestionThenNo) {
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  auto terminal = Start();
+  ASSERT_TRUE(terminal->WaitForText("online, anyway?"));
+  ASSERT_TRUE(terminal->WaitFor([&] { return ShowsScreen(*terminal, Question(size)); }));
+  ExpectScreen(*terminal, Question(size));
+  EXPECT_TRUE(Raw(terminal->Mode()));
+  terminal->Type("n");
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  ExpectScreen(*terminal, Question(size));
+  EXPECT_TRUE(Normal(terminal->Mode()));
+}
+
+TEST_P(Screens, UpdateAfterYes) {
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  auto terminal = Start();
+  ASSERT_TRUE(terminal->WaitForText("online, anyway?"));
+  terminal->Type("y");
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  ExpectScreen(*terminal, Update(size));
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsWithOneOnline()));
+}
+
+TEST_P(Screens, FailureReport) {
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  environment.erase("COMSPEC");
+  auto terminal = Start();
+  EXPECT_EQ(terminal->WaitForExit(), 5);
+  ExpectScreen(*terminal, NoInterpreter(size));
+}
+
+// Stopped at the question, continued in the background, then brought back: the terminal is
+// the shell's in its normal mode until the foreground, where the question is drawn again
+// and answered.
+TEST_P(Screens, StopAndContinue) {
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  auto terminal = Start();
+  ASSERT_TRUE(terminal->WaitFor([&] { return ShowsScreen(*terminal, Question(size)); }));
+  ASSERT_TRUE(terminal->Stop());
+  EXPECT_TRUE(Normal(terminal->Mode())) << "stopped in raw mode";
+
+  ASSERT_TRUE(terminal->ContinueInBackground());
+  EXPECT_TRUE(Normal(terminal->Mode())) << "raw mode taken in the background";
+  ASSERT_TRUE(terminal->WaitForText("[1]+ job &"));
+  EXPECT_NE(terminal->Rows(), Question(size).rows) << "redrawn over the shell";
+  // A line for the shell, typed while the job runs in the background, is not the job's.
+  terminal->Type("ls\r");
+  ASSERT_TRUE(terminal->WaitFor([&] { return terminal->UnreadInput() == 3; }));
+
+  terminal->ContinueInForeground();
+  ASSERT_TRUE(terminal->WaitFor([&] { return ShowsScreen(*terminal, Question(size)); }))
+      << "not redrawn in the foreground";
+  ExpectScreen(*terminal, Question(size));
+  ASSERT_TRUE(terminal->WaitFor([&] { return Raw(terminal->Mode()); }));
+  terminal->Type("y");
+  EXPECT_EQ(terminal->WaitForExit(), 0);
+  ExpectScreen(*terminal, Update(size));
+  EXPECT_TRUE(Normal(terminal->Mode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, Screens,
+                         ::testing::Combine(::testing::ValuesIn(kEntries),
+                                            ::testing::ValuesIn(kSizes), ::testing::Values(false)),
+                         [](const auto& param) {
+                           std::string name = std::get<0>(param.param);
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name + "_" + std::to_string(std::get<1>(param.param).width) +
+                                  "x" + std::to_string(std::get<1>(param.param).height);
+                         });
+
+// Without colour every cell shows the terminal's own colours, erased or written.
+INSTANTIATE_TEST_SUITE_P(NoColour, Screens,
+                         ::testing::Combine(::testing::Values("xterm", "screen"),
+                                            ::testing::Values(Size{80, 25}),
+                                            ::testing::Values(true)),
+                         [](const auto& param) { return std::string(std::get<0>(param.param)); });
+
+// The cursor query after the interpreter ran: answered in time, late, or never.
+class CursorQuery : public ::testing::TestWithParam<Answers> {
+ protected:
+  void SetUp() override {
+    WriteDatabase(dir.path(), DiscsAllOffline());
+    // An interpreter that complains and copies nothing, so the backup's check fails.
+    std::string script = dir / "interpreter.sh";
+    std::string text =
+        "#!/bin/sh\nprintf 'Access denied - C:\\\\MWORK\\\\FAREA.006\\n        0 file(s) "
+        "copied.\\n'\n";
+    WriteBytes(script, {text.begin(), text.end()});
+    chmod(script.c_str(), 0755);
+    environment = JobEnvironment(dir.path());
+    environment["COMSPEC"] = script;
+  }
+  ScratchDir dir;
+  std::map<std::string, std::string> environment;
+};
+
+int RowOf(const std::vector<std::string>& rows, const std::string& start) {
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].rfind(start, 0) == 0) return static_cast<int>(row) + 1;
+  }
+  return 0;
+}
+
+TEST_P(CursorQuery, ReportStartsOnAFreshRowBelowTheInterpretersOutputAndNoAnswerIsLeft) {
+  EmulatedTerminal terminal("xterm", 80, 25, {CdonlineProgram(), "C:", "7"}, environment,
+                            GetParam());
+  if (GetParam() == Answers::kHeld) {
+    ASSERT_TRUE(terminal.WaitForText("Error"));
+    ASSERT_TRUE(terminal.Answered());
+    terminal.ReleaseAnswers();
+  }
+  EXPECT_GT(terminal.WaitForExit(), 0);
+  std::vector<std::string> rows = terminal.Rows();
+  int copied = RowOf(rows, "        0 file(s) copied.");
+  int report = RowOf(rows, "Error ");
+  ASSERT_GT(copied, 0) << "the interpreter's output was overwritten";
+  EXPECT_EQ(rows[static_cast<size_t>(copied - 2)], "Access denied - C:\\MWORK\\FAREA.006");
+  EXPECT_GT(report, copied);
+  if (GetParam() == Answers::kAtOnce) {
+    EXPECT_EQ(report, copied + 2);
+  }
+  EXPECT_EQ(terminal.UnreadInput(), 0) << "input left for the next program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CursorQuery,
+                         ::testing::Values(Answers::kAtOnce, Answers::kHeld, Answers::kNever),
+                         [](const auto& param) {
+                           return param.param == Answers::kAtOnce ? std::string("AtOnce")
+                                  : param.param == Answers::kHeld ? std::string("Late")
+                                                                  : std::string("Never");
+                         });
+
+}  // namespace
+}  // namespace cdonline::testing
