@@ -24,10 +24,10 @@ bool TerminfoFlag(const char* name);
 std::string TerminfoParameterised(const char* name, int first, int second = 0);
 
 // Appends `capability` (from TerminfoText or TerminfoParameterised) to `out` as terminfo's
-// own output routine sends it: each padding specification is replaced by the pad characters
+// own output routine sends it: each padding request (`$<n>`) is replaced by the pad characters
 // the terminal needs at its speed, or by nothing, or, on a terminal that takes no pad
 // characters, by a pause while it is appended. `linesAffected` scales proportional padding
-// (`$<5*>`). No padding specification ever reaches `out`.
+// (`$<5*>`). No padding request ever reaches `out` as text.
 void AppendTerminfoOutput(std::string& out, const std::string& capability, int linesAffected = 1);
 
 // The bytes to send for a capability, through the same routine: empty when absent.
