@@ -24,7 +24,7 @@ termios g_echoSaved{};
 termios g_echoQuiet{};
 bool g_echoHandlersInstalled = false;
 
-bool InForeground() { return tcgetpgrp(g_echoFd) == getpgrp(); }
+bool InForeground() { return InTerminalForeground(g_echoFd); }
 
 // Async-signal-safe: tcsetattr only.
 void GiveEchoBack() {
@@ -52,19 +52,7 @@ void QuietAgain(int) {
 void StopWithEcho(int) {
   int savedErrno = errno;
   GiveEchoBack();
-  // Stop by the default action, then take this handler back after SIGCONT.
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction mine {};
-  sigaction(SIGTSTP, &stop, &mine);
-  sigset_t tstp, previous;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  std::raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, &previous);  // the stop happens here
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  sigaction(SIGTSTP, &mine, nullptr);
+  StopByDefaultAction();
   QuietAgain(SIGCONT);
   errno = savedErrno;
 }

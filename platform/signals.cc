@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <unistd.h>
+
 #include <array>
 
 namespace cdonline {
@@ -48,6 +50,26 @@ void CatchEndingSignals(void (*handler)(int)) {
   for (int signalNumber : kEndingSignals) {
     CatchIfDefault(signalNumber, handler, static_cast<int>(SA_RESETHAND));
   }
+}
+
+void StopByDefaultAction() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t tstp, previous;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &previous);  // the stop happens here
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+}
+
+bool InTerminalForeground(int fd) {
+  pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 SignalsHeld::SignalsHeld() {

@@ -23,6 +23,16 @@ bool CatchIfDefault(int signalNumber, void (*handler)(int), int flags);
 void NoteSignalsIgnoredAtStart();
 bool WasIgnoredAtStart(int signalNumber);
 
+// From inside a SIGTSTP handler: stops the program by SIGTSTP's default action and, once it is
+// continued (or the system dropped the stop, for a process group no shell controls), puts the
+// handler back. Async-signal-safe.
+void StopByDefaultAction();
+
+// Whether this program's process group is the foreground of the terminal `fd`; true where
+// the terminal is not the program's controlling terminal, so that there is nobody to yield to.
+// Async-signal-safe.
+bool InTerminalForeground(int fd);
+
 // Every signal that can be held is held for the lifetime of this object.
 class SignalsHeld {
  public:

@@ -31,10 +31,7 @@ std::terminate_handler g_previousTerminate = nullptr;
 
 // Async-signal-safe: tcgetpgrp and getpgrp only. A terminal that is not this program's
 // controlling terminal (or no longer anyone's) knows no foreground: nothing to wait for.
-bool InForeground() {
-  pid_t foreground = tcgetpgrp(g_fd);
-  return foreground < 0 || foreground == getpgrp();
-}
+bool InForeground() { return InTerminalForeground(g_fd); }
 
 // Async-signal-safe: tcsetattr and write only.
 void RestoreSavedMode() {
@@ -74,19 +71,7 @@ void Continued(int) {
 void StopCooked(int) {
   int savedErrno = errno;
   RestoreSavedMode();
-  // Stop by the default action, then take the handler back after SIGCONT.
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction mine {};
-  sigaction(SIGTSTP, &stop, &mine);
-  sigset_t tstp, previous;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  std::raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, &previous);  // the stop happens here
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  sigaction(SIGTSTP, &mine, nullptr);
+  StopByDefaultAction();
   // Continued, or never stopped (the system drops a stop for a process group that no shell
   // controls): either way the run goes on, in raw mode again where it has the terminal.
   Continued(SIGCONT);

@@ -36,24 +36,12 @@ void MemoryDosFileSystem::ReplaceFile(std::string_view dosPath, std::vector<std:
   AddFile(dosPath, std::move(bytes));
 }
 
-void MemoryDosFileSystem::LinkFile(std::string_view dosPath, std::string_view link) {
-  std::string key = Key(dosPath);
-  File& target = files_.at(key);
-  files_[Key(link)] = File{{}, target.readOnly, target.device, target.identity, key};
-}
-
-MemoryDosFileSystem::File& MemoryDosFileSystem::Content(const std::string& key) {
-  File& file = files_.at(key);
-  return file.linkedTo.empty() ? file : files_.at(file.linkedTo);
-}
-
 bool MemoryDosFileSystem::Exists(std::string_view dosPath) const {
   return files_.count(Key(dosPath)) != 0;
 }
 
 const std::vector<std::uint8_t>& MemoryDosFileSystem::Bytes(std::string_view dosPath) const {
-  const File& file = files_.at(Key(dosPath));
-  return file.linkedTo.empty() ? file.bytes : files_.at(file.linkedTo).bytes;
+  return files_.at(Key(dosPath)).bytes;
 }
 
 void MemoryDosFileSystem::Inject(FsCall call, int nth, FsInjection injection) {
@@ -80,7 +68,7 @@ std::optional<DeviceFault> MemoryDosFileSystem::FaultOf(
 MemoryDosFileSystem::File* MemoryDosFileSystem::FileOf(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return nullptr;
-  return &Content(found->second);
+  return &files_.at(found->second);
 }
 
 OpenResult MemoryDosFileSystem::Open(std::string_view dosPath, FileAccess access) {

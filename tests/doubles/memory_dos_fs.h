@@ -57,8 +57,6 @@ class MemoryDosFileSystem : public DosFileSystem {
   OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
   // Another file takes the name `dosPath` (a new identity), with `bytes`.
   void ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes);
-  // `link` becomes a second name of the file `dosPath` (a hard link): one identity, one content.
-  void LinkFile(std::string_view dosPath, std::string_view link);
 
  private:
   struct File {
@@ -66,15 +64,12 @@ class MemoryDosFileSystem : public DosFileSystem {
     bool readOnly = false;
     bool device = false;
     std::uint64_t identity = 0;
-    std::string linkedTo = {};  // the key of the file whose content this name shows
   };
   static std::string Key(std::string_view dosPath);
   static std::string Parent(const std::string& key);
   // Counts the call and gives its injection, if any.
   std::optional<FsInjection> Enter(FsCall call);
   File* FileOf(FileHandle handle);
-  // The file whose bytes the name `key` shows: itself, or the file it is linked to.
-  File& Content(const std::string& key);
   static std::optional<DeviceFault> FaultOf(const std::optional<FsInjection>& injection);
 
   std::map<std::string, File> files_;
