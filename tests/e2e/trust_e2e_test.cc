@@ -369,8 +369,12 @@ TEST(Completion, InsertedDirectoryNamesAreQuotedAsFileNames) {
       {"PATH", "/usr/bin:/bin"}, {"PS1", "shell$ "}, {"HOME", dir.path()}, {"TERM", "xterm"}};
   TmuxSession terminal(100, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
   ASSERT_TRUE(terminal.WaitForText("shell$"));
+  // The stand-in for cdonline writes its arguments to a file that appears whole (renamed into
+  // place), so that the test waits for it and never reads it half written.
   terminal.SendKeys(std::string("cd ") + dir.path() + "; source " + framework + "; source " +
-                    COMPLETION_SCRIPT + "; cdonline() { printf '[%s]' \"$@\" > args; }; clear");
+                    COMPLETION_SCRIPT +
+                    "; cdonline() { printf '[%s]' \"$@\" > args.part && mv args.part args; }; "
+                    "clear");
   terminal.SendKeys("Enter");
   struct Case {
     const char* typed;
