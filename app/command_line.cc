@@ -26,7 +26,7 @@ void ParseCommandLine(std::string_view text) {
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   if (text.empty()) {
     MessageBlock("Missing command line arguments!");
-    EndRun();
+    EndRun(RunOutcome::kNoCommandLine);
   }
   size_t blank = text.find(' ');
   DrivePrefix = std::string(text.substr(0, blank));
@@ -35,7 +35,7 @@ void ParseCommandLine(std::string_view text) {
   if (!number) RaiseFailure(ErrorNumber::kOverflow, kCdNumberOverflow);
   if (*number < 1 || *number > 9999) {
     MessageBlock("Invalid Offline CD number!");
-    EndRun();
+    EndRun(RunOutcome::kInvalidNumber, std::string(numberText.substr(std::min(numberText.find_first_not_of(' '), numberText.size()))));
   }
   CdNumber = *number;
 }

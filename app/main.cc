@@ -9,7 +9,8 @@
 #include <new>
 #include <string>
 
-#include "app/failure_text.h"
+#include "app/console.h"
+#include "app/end_text.h"
 #include "app/put_online.h"
 #include "app/termination.h"
 #include "areadb/area_file.h"
@@ -22,6 +23,7 @@
 #include "platform/signals.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
+#include "platform/system_log.h"
 #include "platform/terminal.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -34,11 +36,13 @@ constexpr const char* kUsage =
     "DRIVEPREFIX\\MWORK\\FAREA.DAT, after the command interpreter named by COMSPEC has\n"
     "copied the file to FAREA.006 (the copy is checked before any record changes).\n"
     "A drive letter X: stands for the directory in the environment variable\n"
-    "DOS_DRIVE_X. Exit status: 0 when the run ends normally, the error number after\n"
-    "an error report. See cdonline(1); farea(1) shows the discs and the changes.\n";
+    "DOS_DRIVE_X.\n"
+    "Exit status: 0 when the disc was put online; 1 when nothing changed (the question\n"
+    "was declined or the disc is not in the database); 2 when the command line has no\n"
+    "valid disc number; after an error report, the error number (5 to 255).\n"
+    "See cdonline(1); farea(1) shows the discs and the changes.\n";
 
-// Whether standard error shows on the same terminal as standard output: then the screen
-// already says all, and a line there would only disturb it.
+// Whether standard error shows on the same terminal as standard output.
 bool ErrorsShareTheScreen() {
   struct stat out {
   }, err{};
@@ -46,10 +50,23 @@ bool ErrorsShareTheScreen() {
          fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }
 
-// After the run: the failure in words for a log, and word of a transcript that was lost.
-int Finished(int status, const cdonline::RunEnded& end, const cdonline::Display& display) {
-  if (end.IsFailure() && !ErrorsShareTheScreen()) {
-    std::fprintf(stderr, "%s\n", cdonline::FailureExplanation(end).c_str());
+// After the run, with the terminal given back: the line that says how the run ended (none for
+// a put-online), the run's line in the system log, and word of a transcript that was lost.
+int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Display& display) {
+  using namespace cdonline;
+  int status = FinishRun(end);
+  std::string explanation = EndExplanation(end);
+  if (!explanation.empty()) {
+    // On the screen's own terminal the line starts a row of its own, below the report.
+    const ConsoleState& console = CurrentConsoleState();
+    if (onTerminal && ErrorsShareTheScreen() && (console.col != 1 || console.pendingWrap)) {
+      std::fputs("\r\n", stderr);
+    }
+    std::fputs(explanation.c_str(), stderr);
+  }
+  std::string logLine = LogLine(end, RecordsChanged);
+  if (!logLine.empty()) {
+    WriteSystemLog(end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice, logLine);
   }
   if (display.OutputLost()) {
     std::fprintf(stderr, "cdonline: cannot write standard output: the transcript is incomplete\n");
@@ -121,9 +138,9 @@ int main(int argc, char** argv) {
   try {
     PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
-    return Finished(FinishRun(end), end, *display);
+    return Finished(end, terminal != nullptr, *display);
   } catch (const std::bad_alloc&) {
     RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
-    return Finished(FinishRun(end), end, *display);
+    return Finished(end, terminal != nullptr, *display);
   }
 }

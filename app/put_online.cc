@@ -13,6 +13,7 @@ namespace cdonline {
 using namespace locations;
 
 std::int16_t AreaCount = 0;
+std::int32_t RecordsChanged = 0;
 
 namespace {
 
@@ -67,7 +68,9 @@ bool OperatorConfirms() {
   PrintText("online, anyway?");
   EndLine();
   WaitForKey();
-  return UpperCase(ReadKey()) == "Y";
+  std::string key = ReadKey();
+  if (key.empty()) EndRun(RunOutcome::kNoAnswer);
+  return UpperCase(key) == "Y";
 }
 
 bool DiscExists() {
@@ -114,6 +117,7 @@ void PutAreasOnline() {
       SetOfflineFlag(0);
       SetOfflineCdNumber(0);
       WriteArea(n);
+      ++RecordsChanged;
     }
   });
   CloseAreaFile();
@@ -122,10 +126,11 @@ void PutAreasOnline() {
 }  // namespace
 
 void PutCdOnline(std::string_view commandLine) {
+  RecordsChanged = 0;
   StartConsole();
   ClearScreen();
   ParseCommandLine(commandLine);
-  if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun();
+  if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun(RunOutcome::kDeclined);
   if (!DiscExists()) {
     ClearScreen();
     EndLines(4);
@@ -133,11 +138,11 @@ void PutCdOnline(std::string_view commandLine) {
     PrintNumber(CdNumber);
     PrintText("doesn't exist! Aborting!");
     EndLines(3);
-    EndRun();
+    EndRun(RunOutcome::kDiscMissing);
   }
   BackUpDatabase();
   PutAreasOnline();
-  EndRun();
+  EndRun(RunOutcome::kPutOnline);
 }
 
 }  // namespace cdonline

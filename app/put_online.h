@@ -9,6 +9,9 @@ namespace cdonline {
 // The number of whole records of FAREA.DAT, taken once in the first pass.
 extern std::int16_t AreaCount;
 
+// The records the update has written so far in this run, for the run's log line.
+extern std::int32_t RecordsChanged;
+
 // On the host's services (platform/host.h), for `commandLine` (the arguments joined with one
 // blank each): clears the screen, reads the command line, warns when a CD-ROM area is already
 // online and asks to go on, checks that the disc has areas, has FAREA.DAT copied to FAREA.006, and

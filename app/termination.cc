@@ -1,12 +1,16 @@
 #include "app/termination.h"
 
+#include <utility>
+
 #include "app/console.h"
 #include "areadb/area_file.h"
 #include "platform/host.h"
 
 namespace cdonline {
 
-void EndRun() { RaiseNormalEnd(); }
+void EndRun(RunOutcome outcome, std::string detail) {
+  RaiseNormalEnd(outcome, std::move(detail));
+}
 
 void ReportFailure(int errorNumber, ErrorLocation location) {
   CurrentHost().display.RestoreCursorShape();
@@ -21,7 +25,7 @@ int FinishRun(const RunEnded& end) {
   CloseEveryAreaFile();
   CurrentHost().display.RestoreCursorShape();
   CurrentHost().display.Finish();
-  return end.errorNumber;
+  return ExitStatusOf(end);
 }
 
 }  // namespace cdonline

@@ -5,8 +5,9 @@
 
 namespace cdonline {
 
-// Ends the run normally. Never returns.
-[[noreturn]] void EndRun();
+// Ends the run without a failure, as `outcome` says (`detail`: the text behind an invalid
+// number). Never returns.
+[[noreturn]] void EndRun(RunOutcome outcome, std::string detail = {});
 
 // Shows the failure report on the console: a line end, "Error" with the number and, when the
 // location is known (not 0), " at pgm-ctr:" with the location. Nothing follows it.
@@ -14,7 +15,7 @@ void ReportFailure(int errorNumber, ErrorLocation location);
 
 // What main does with the end of a run: shows the report of a failure, closes every file the
 // run still has open, restores the cursor shape and leaves the screen as it stands. Returns
-// the exit status: 0 after a normal end, the ErrorNumber after a failure.
+// the exit status (ExitStatusOf).
 int FinishRun(const RunEnded& end);
 
 }  // namespace cdonline

@@ -1,4 +1,5 @@
-// The ErrorNumbers that end a run: the number in the failure report and the exit status.
+// The ErrorNumbers that end a run: the number in the failure report and the exit status,
+// and their words.
 #pragma once
 
 namespace cdonline {
@@ -27,5 +28,10 @@ enum class ErrorNumber : int {
 };
 
 constexpr int NumberOf(ErrorNumber number) { return static_cast<int>(number); }
+
+// The words for an ErrorNumber that every program prints, as cdonline(1) lists them:
+// "invalid drive" for 68. "error" for a number the table does not name.
+const char* Describe(ErrorNumber number);
+const char* Describe(int number);
 
 }  // namespace cdonline

@@ -8,6 +8,24 @@ void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail
   throw RunEnded::Failure(number, location, std::move(detail));
 }
 
-void RaiseNormalEnd() { throw RunEnded{0, 0}; }
+void RaiseNormalEnd(RunOutcome outcome, std::string detail) {
+  throw RunEnded{0, 0, std::move(detail), outcome};
+}
+
+int ExitStatusOf(const RunEnded& end) {
+  if (end.IsFailure()) return end.errorNumber;
+  switch (end.outcome) {
+    case RunOutcome::kPutOnline:
+      return 0;
+    case RunOutcome::kDeclined:
+    case RunOutcome::kNoAnswer:
+    case RunOutcome::kDiscMissing:
+      return 1;
+    case RunOutcome::kNoCommandLine:
+    case RunOutcome::kInvalidNumber:
+      return 2;
+  }
+  return 1;
+}
 
 }  // namespace cdonline

@@ -21,12 +21,23 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
   return unit * 65536U + site;
 }
 
+// How a run without a failure ended: the disc put online, or one of the ends that change nothing.
+enum class RunOutcome {
+  kPutOnline,
+  kDeclined,       // a CD-ROM area was online and the answer was not yes
+  kNoAnswer,       // ... and the input ended before any key came
+  kDiscMissing,    // no record of the disc
+  kNoCommandLine,  // no arguments
+  kInvalidNumber,  // a disc number outside 1..9999
+};
+
 // Not derived from std::exception on purpose: nothing but main may catch it.
 struct RunEnded {
-  int errorNumber = 0;  // 0 for the normal end, else the ErrorNumber: the exit status
+  int errorNumber = 0;  // 0 for an end without failure, else the ErrorNumber
   ErrorLocation location = 0;
-  // What the failing operation found, for the explanation on standard error; often empty.
+  // What the failing operation found, or for an invalid number the text given; often empty.
   std::string detail = {};
+  RunOutcome outcome = RunOutcome::kPutOnline;  // for the ends that are not failures
   bool IsFailure() const { return errorNumber != 0; }
   static RunEnded Failure(ErrorNumber number, ErrorLocation location, std::string detail = {}) {
     return {NumberOf(number), location, std::move(detail)};
@@ -37,7 +48,11 @@ struct RunEnded {
 // standard error (never on the screen). Never returns.
 [[noreturn]] void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail = {});
 
-// Ends the run normally. Never returns.
-[[noreturn]] void RaiseNormalEnd();
+// Ends the run without a failure, as `outcome` says. Never returns.
+[[noreturn]] void RaiseNormalEnd(RunOutcome outcome, std::string detail = {});
+
+// The exit status for `end`: 0 for a put-online, 1 for an end that changed nothing, 2 for a
+// command line without a valid disc number, the ErrorNumber after a failure.
+int ExitStatusOf(const RunEnded& end);
 
 }  // namespace cdonline

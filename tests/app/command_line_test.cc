@@ -54,6 +54,12 @@ TEST_P(CommandLine, GivesPrefixAndNumberOrEndsTheRun) {
     EXPECT_NE(parsed.end.location, 0U);
     EXPECT_EQ(harness.Rows(), std::vector<std::string>(25)) << "no message for an overflow";
   }
+  if (c.outcome == Outcome::kMissing) {
+    EXPECT_EQ(parsed.end.outcome, RunOutcome::kNoCommandLine);
+  }
+  if (c.outcome == Outcome::kInvalid) {
+    EXPECT_EQ(parsed.end.outcome, RunOutcome::kInvalidNumber);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

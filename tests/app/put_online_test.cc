@@ -92,7 +92,7 @@ TEST_P(Answer, OnlyYContinues) {
   harness.keyboard.AddLaterKey(GetParam().key);
   RunEnded end = harness.Run("C: 7");
   EXPECT_FALSE(end.IsFailure());
-  EXPECT_EQ(harness.exitStatus, 0);
+  EXPECT_EQ(harness.exitStatus, GetParam().continues ? 0 : 1);
   if (GetParam().continues) {
     EXPECT_EQ(harness.runner.calls.size(), 1U);
     EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 5), PutOnline(RecordOf(before, 5)));
@@ -133,6 +133,8 @@ TEST(PutCdOnline, EndOfInputAtTheQuestionDeclines) {
   harness.AddDatabase(before);
   RunEnded end = harness.Run("C: 7");
   EXPECT_FALSE(end.IsFailure());
+  EXPECT_EQ(end.outcome, RunOutcome::kNoAnswer);
+  EXPECT_EQ(harness.exitStatus, 1);
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
 }
 

@@ -90,14 +90,38 @@ TEST_F(Report, EveryEndClosesTheAreaFilesStillOpen) {
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
-TEST(EndRun, UnwindsAsTheNormalEnd) {
+struct OutcomeCase {
+  RunOutcome outcome;
+  int exitStatus;
+};
+
+class EndRunOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+// A script tells the ends apart by the status alone: the put-online, an end that changed
+// nothing, and a command line without a valid disc number.
+TEST_P(EndRunOutcome, UnwindsWithoutFailureAndGivesItsStatus) {
   try {
-    EndRun();
+    EndRun(GetParam().outcome);
   } catch (const RunEnded& end) {
     EXPECT_FALSE(end.IsFailure());
+    EXPECT_EQ(end.outcome, GetParam().outcome);
+    EXPECT_EQ(ExitStatusOf(end), GetParam().exitStatus);
     return;
   }
   FAIL() << "EndRun returned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, EndRunOutcome,
+                         ::testing::Values(OutcomeCase{RunOutcome::kPutOnline, 0},
+                                           OutcomeCase{RunOutcome::kDeclined, 1},
+                                           OutcomeCase{RunOutcome::kNoAnswer, 1},
+                                           OutcomeCase{RunOutcome::kDiscMissing, 1},
+                                           OutcomeCase{RunOutcome::kNoCommandLine, 2},
+                                           OutcomeCase{RunOutcome::kInvalidNumber, 2}));
+
+TEST(ExitStatus, AfterAFailureIsTheErrorNumber) {
+  // A failure's number wins over whatever outcome the value carries.
+  EXPECT_EQ(ExitStatusOf({70, 65551, "", RunOutcome::kDiscMissing}), 70);
 }
 
 }  // namespace

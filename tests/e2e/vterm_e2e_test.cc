@@ -112,10 +112,16 @@ class Screens : public ::testing::TestWithParam<std::tuple<const char*, Size, bo
     environment = JobEnvironment(dir.path());
     if (noColour) environment["NO_COLOR"] = "1";
   }
+  // The run's own screen: its line on standard error goes to a file, which Errors() reads.
   std::unique_ptr<EmulatedTerminal> Start(Answers answers = Answers::kAtOnce) {
-    return std::make_unique<EmulatedTerminal>(
-        term, size.width, size.height, std::vector<std::string>{CdonlineProgram(), "C:", "7"},
-        environment, answers);
+    std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + errors,
+                                          CdonlineProgram(), "C:", "7"};
+    return std::make_unique<EmulatedTerminal>(term, size.width, size.height, arguments,
+                                              environment, answers);
+  }
+  std::string Errors() const {
+    std::vector<std::uint8_t> bytes = ReadBytes(errors);
+    return {bytes.begin(), bytes.end()};
   }
   // Every cell in the run's colours: light grey on black, or the terminal's own colours
   // where there are none or NO_COLOR is set.
@@ -140,8 +146,16 @@ class Screens : public ::testing::TestWithParam<std::tuple<const char*, Size, bo
   Size size{};
   bool noColour = false;
   ScratchDir dir;
+  std::string errors = dir / "errors";
   std::map<std::string, std::string> environment;
 };
+
+int RowOf(const std::vector<std::string>& rows, const std::string& start) {
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].rfind(start, 0) == 0) return static_cast<int>(row) + 1;
+  }
+  return 0;
+}
 
 bool Raw(const termios& mode) { return (mode.c_lflag & (ECHO | ICANON | ISIG)) == 0; }
 bool Normal(const termios& mode) {
@@ -157,9 +171,11 @@ TEST_P(Screens, QuestionThenNo) {
   ExpectScreen(*terminal, Question(size));
   EXPECT_TRUE(Raw(terminal->Mode()));
   terminal->Type("n");
-  EXPECT_EQ(terminal->WaitForExit(), 0);
+  EXPECT_EQ(terminal->WaitForExit(), 1);
   ExpectScreen(*terminal, Question(size));
   EXPECT_TRUE(Normal(terminal->Mode()));
+  EXPECT_EQ(Errors().rfind("cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", 0),
+            0U);
 }
 
 TEST_P(Screens, UpdateAfterYes) {
@@ -178,6 +194,27 @@ TEST_P(Screens, FailureReport) {
   auto terminal = Start();
   EXPECT_EQ(terminal->WaitForExit(), 5);
   ExpectScreen(*terminal, NoInterpreter(size));
+  EXPECT_EQ(Errors().rfind("cdonline: error 5 (no COMSPEC) at 10", 0), 0U);
+}
+
+// With standard error on the screen's own terminal, the failure's line comes after the
+// report on a row of its own, from its first column, in the terminal's own colours, and what
+// the shell writes next starts on a fresh row too.
+TEST_P(Screens, FailureLineOnTheTerminalStartsAFreshRow) {
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  environment.erase("COMSPEC");
+  EmulatedTerminal terminal(term, size.width, size.height,
+                            {"/bin/sh", "-c", "\"$0\" \"$@\"; printf PROMPT", CdonlineProgram(),
+                             "C:", "7"},
+                            environment);
+  EXPECT_EQ(terminal.WaitForExit(), 0);  // the shell's own status
+  std::vector<std::string> rows = terminal.Rows();
+  int line = RowOf(rows, "cdonline: error 5 (no COMSPEC) at 10");
+  ASSERT_GT(line, 1) << "no line on the terminal";
+  EXPECT_EQ(rows[static_cast<size_t>(line - 2)], "Error 5 at pgm-ctr: 10");
+  EXPECT_EQ(terminal.Colours()[static_cast<size_t>(line - 1)][0], 'd');
+  EXPECT_EQ(RowOf(rows, "PROMPT"), terminal.CursorRow());
+  EXPECT_EQ(terminal.CursorCol(), 7);
 }
 
 // Stopped at the question, continued in the background, then brought back: the terminal is
@@ -246,13 +283,6 @@ class CursorQuery : public ::testing::TestWithParam<Answers> {
   ScratchDir dir;
   std::map<std::string, std::string> environment;
 };
-
-int RowOf(const std::vector<std::string>& rows, const std::string& start) {
-  for (size_t row = 0; row < rows.size(); ++row) {
-    if (rows[row].rfind(start, 0) == 0) return static_cast<int>(row) + 1;
-  }
-  return 0;
-}
 
 TEST_P(CursorQuery, ReportStartsOnAFreshRowBelowTheInterpretersOutputAndNoAnswerIsLeft) {
   EmulatedTerminal terminal("xterm", 80, 25, {CdonlineProgram(), "C:", "7"}, environment,

@@ -1,7 +1,8 @@
-#include "app/failure_text.h"
+#include "app/end_text.h"
 
-#include <map>
+#include <string>
 
+#include "app/command_line.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
@@ -12,22 +13,6 @@
 
 namespace cdonline {
 namespace {
-
-const char* NumberWords(int number) {
-  static const std::map<int, const char*> kWords = {
-      {5, "illegal function call"}, {6, "overflow"},
-      {7, "out of memory"},         {27, "out of paper"},
-      {51, "internal error"},       {52, "bad file number"},
-      {53, "file not found"},       {54, "bad file mode"},
-      {57, "device I/O error"},     {61, "disk full"},
-      {64, "bad file name"},        {67, "too many files"},
-      {68, "device unavailable"},   {70, "permission denied"},
-      {71, "disk not ready"},       {72, "disk media error"},
-      {74, "rename across disks"},  {75, "path/file access error"},
-      {76, "path not found"},       {241, "memory control error"}};
-  auto found = kWords.find(number);
-  return found == kWords.end() ? "error" : found->second;
-}
 
 // `base` and the DOS path `tail` as one host path, with / between the components.
 std::string JoinHost(std::string base, std::string_view tail) {
@@ -51,9 +36,15 @@ std::string Shown(std::string_view tail) {
   return dos + " (" + JoinHost(std::string(root) + "/" + DrivePrefix.substr(2), tail) + ")";
 }
 
-std::string DataFile() { return Shown("MWORK\\FAREA.DAT"); }
 std::string Backup() { return Shown("MWORK\\FAREA.006"); }
+std::string DataFile() { return Shown("MWORK\\FAREA.DAT"); }
 std::string WorkDirectory() { return Shown("MWORK"); }
+
+// COMSPEC as the run took it (leading blanks skipped), or empty.
+std::string Comspec() {
+  const char* value = FindComspec(CurrentHost().environment);
+  return value == nullptr ? std::string() : std::string(value);
+}
 
 // What the run was doing at `location`.
 std::string Doing(ErrorLocation location) {
@@ -68,9 +59,10 @@ std::string Doing(ErrorLocation location) {
     case kUpdateCounter:
       return "passing record 32767 of " + DataFile();
     case kNoComspec:
-      return "finding the command interpreter: the environment has no COMSPEC";
+      return "finding the command interpreter: the environment has no COMSPEC; set it, for "
+             "example COMSPEC=" CDONLINE_DOSCMD_PATH;
     case kInterpreterFailed:
-      return "starting the command interpreter that COMSPEC names";
+      return "starting the command interpreter COMSPEC=" + Comspec();
     case kBackupUnreadable:
       return "reading the backup " + Backup() + " after the interpreter ran";
     case kBackupDiffers:
@@ -112,17 +104,52 @@ std::string Doing(ErrorLocation location) {
   }
 }
 
+// "drive C: stands for /srv/bbs (DOS_DRIVE_C)", or that the variable is missing.
+std::string DriveMapping(char letter) {
+  std::string variable = DriveVariable(letter);
+  const char* root = LookUpEntry(CurrentHost().environment, variable);
+  std::string drive = std::string("drive ") + letter + ":";
+  if (root == nullptr || root[0] == '\0') return drive + " has no " + variable + " variable";
+  return drive + " stands for " + root + " (" + variable + ")";
+}
+
+// What was wrong with the interpreter, by the number its start failed with.
+std::string InterpreterHint(int number) {
+  using enum ErrorNumber;
+  std::string comspec = Comspec();
+  char letter = DriveLetterOf(comspec);
+  if (number == NumberOf(kDeviceUnavailable) && letter != 0) return DriveMapping(letter);
+  std::string hint;
+  if (number == NumberOf(kFileNotFound)) {
+    hint = "there is no such file";
+  } else if (number == NumberOf(kPathNotFound)) {
+    hint = "a directory in that path does not exist";
+  } else if (number == NumberOf(kPathFileAccessError)) {
+    hint = "it cannot be run: no execute permission, or a directory";
+  } else if (number == NumberOf(kInternalError)) {
+    hint = "it is not a program this system can run";
+  } else if (number == NumberOf(kBadFileName)) {
+    hint = "the name holds a character a DOS name cannot";
+  } else {
+    return {};
+  }
+  if (letter != 0) hint += "; " + DriveMapping(letter);
+  return hint + "; the installed interpreter is " CDONLINE_DOSCMD_PATH;
+}
+
 // What to look at, where the number and place say more than the words.
 std::string Hint(int number, ErrorLocation location) {
   using enum ErrorNumber;
+  if (location == locations::kInterpreterFailed) return InterpreterHint(number);
+  if (location == locations::kNoComspec) return {};
   char letter = DriveLetterOf(DrivePrefix);
   bool atTheLock = location == locations::kLockFailed;
   bool opening = location == locations::kOpenFailed || location == locations::kCreateFailed;
-  if (number == NumberOf(kDeviceUnavailable) && letter != 0) {
-    return std::string("drive ") + letter + ": has no " + DriveVariable(letter) + " variable";
-  }
+  if (number == NumberOf(kDeviceUnavailable) && letter != 0) return DriveMapping(letter);
   if (number == NumberOf(kPathNotFound) && opening) {
-    return "there is no directory " + WorkDirectory();
+    std::string hint = "there is no directory " + WorkDirectory();
+    if (letter != 0) hint += "; " + DriveMapping(letter);
+    return hint;
   }
   if (number == NumberOf(kPermissionDenied) && atTheLock) {
     return "another cdonline run is working on this database";
@@ -141,11 +168,32 @@ std::string Hint(int number, ErrorLocation location) {
   return {};
 }
 
+// The sentence for an end that changed nothing.
+std::string NothingChanged(const RunEnded& end) {
+  switch (end.outcome) {
+    case RunOutcome::kDeclined:
+      return "a CD-ROM area is already online in " + DataFile() +
+             " and the answer was not Y; nothing changed";
+    case RunOutcome::kNoAnswer:
+      return "a CD-ROM area is already online in " + DataFile() +
+             " and the input ended before an answer; nothing changed";
+    case RunOutcome::kDiscMissing:
+      return "disc " + std::to_string(CdNumber) + " is not in " + DataFile() + "; nothing changed";
+    case RunOutcome::kNoCommandLine:
+      return "missing command line arguments: a drive prefix and a disc number";
+    case RunOutcome::kInvalidNumber:
+      return "invalid offline CD number \"" + end.detail + "\": it must be 1 to 9999";
+    case RunOutcome::kPutOnline:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string FailureExplanation(const RunEnded& end) {
   std::string line = "cdonline: error " + std::to_string(end.errorNumber) + " (" +
-                     NumberWords(end.errorNumber) + ")";
+                     Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);
@@ -157,6 +205,29 @@ std::string FailureExplanation(const RunEnded& end) {
   }
   // The paths hold the drive prefix as the command line gave it, and outside text.
   return MessageText(line);
+}
+
+std::string EndExplanation(const RunEnded& end) {
+  if (end.IsFailure()) return FailureExplanation(end) + "\n";
+  std::string sentence = NothingChanged(end);
+  if (sentence.empty()) return {};
+  std::string text = MessageText("cdonline: " + sentence) + "\n";
+  if (ExitStatusOf(end) == 2) text += std::string(kUsageLine) + "\n";
+  return text;
+}
+
+std::string LogLine(const RunEnded& end, std::int32_t recordsChanged) {
+  if (end.IsFailure()) {
+    std::string line = FailureExplanation(end);
+    if (recordsChanged > 0) {
+      line += "; " + std::to_string(recordsChanged) + " records had been changed before it";
+    }
+    return line;
+  }
+  if (end.outcome != RunOutcome::kPutOnline) return {};
+  return MessageText("cdonline: put disc " + std::to_string(CdNumber) + " online in " +
+                     DataFile() + ": " + std::to_string(recordsChanged) +
+                     " records changed; the backup is " + Backup());
 }
 
 }  // namespace cdonline

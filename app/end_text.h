@@ -1,0 +1,27 @@
+// The end of a run in words, for whoever reads standard error (a script's log, cron's mail,
+// the operator at the terminal): "cdonline: error 68 (invalid drive) at 65538: opening
+// C:\MWORK\FAREA.DAT; drive C: has no DOS_DRIVE_C variable".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/run_end.h"
+
+namespace cdonline {
+
+// The line for the failure `end` (without a line end), using DrivePrefix as the run left it.
+std::string FailureExplanation(const RunEnded& end);
+
+// The lines for any end but a put-online, each with its line end: the failure line, or the
+// sentence for an end that changed nothing, followed by the usage line where the command line
+// was at fault. Empty for a put-online.
+std::string EndExplanation(const RunEnded& end);
+
+// The line for the system log: what a put-online changed, or the failure line; empty for the
+// ends that change nothing. `recordsChanged` counts the records written.
+std::string LogLine(const RunEnded& end, std::int32_t recordsChanged);
+
+inline constexpr const char* kUsageLine = "Usage: cdonline DRIVEPREFIX CDNUMBER";
+
+}  // namespace cdonline
