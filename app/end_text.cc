@@ -182,6 +182,7 @@ std::string NothingChanged(const RunEnded& end) {
     case RunOutcome::kNoCommandLine:
       return "missing command line arguments: a drive prefix and a disc number";
     case RunOutcome::kInvalidNumber:
+      if (end.detail.empty()) return "no offline CD number after the drive prefix: give 1 to 9999";
       return "invalid offline CD number \"" + end.detail + "\": it must be 1 to 9999";
     case RunOutcome::kPutOnline:
       break;

@@ -37,9 +37,9 @@ constexpr const char* kUsage =
     "copied the file to FAREA.006 (the copy is checked before any record changes).\n"
     "A drive letter X: stands for the directory in the environment variable\n"
     "DOS_DRIVE_X.\n"
-    "Exit status: 0 when the disc was put online; 1 when nothing changed (the question\n"
-    "was declined or the disc is not in the database); 2 when the command line has no\n"
-    "valid disc number; after an error report, the error number (5 to 255).\n"
+    "Exit status: 0 when the disc was put online; 1 when nothing changed (the\n"
+    "question was declined or the disc is not in the database); 2 when the command\n"
+    "line has no valid disc number; after an error report, the error number (5-255).\n"
     "See cdonline(1); farea(1) shows the discs and the changes.\n";
 
 // Whether standard error shows on the same terminal as standard output.

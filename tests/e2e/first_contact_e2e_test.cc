@@ -131,20 +131,44 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"DOS_DRIVE_C", ""}},
                       false,
                       "Error 68 at pgm-ctr: 65538",
-                      "cdonline: error 68 (device unavailable) at 65538: opening "
+                      "cdonline: error 68 (invalid drive) at 65538: opening "
                       "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable"},
         ExplainedCase{"NoWorkDirectory",
                       {},
                       false,
                       "Error 76 at pgm-ctr: 65538",
                       "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
-                      "({C}/MWORK/FAREA.DAT); there is no directory C:\\MWORK ({C}/MWORK)"},
+                      "({C}/MWORK/FAREA.DAT); there is no directory C:\\MWORK ({C}/MWORK); drive "
+                      "C: stands for {C} (DOS_DRIVE_C)"},
+        ExplainedCase{"DriveDirectoryMissing",
+                      {{"DOS_DRIVE_C", "/nonexistent/bbs"}},
+                      false,
+                      "Error 76 at pgm-ctr: 65538",
+                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
+                      "(/nonexistent/bbs/MWORK/FAREA.DAT); there is no directory C:\\MWORK "
+                      "(/nonexistent/bbs/MWORK); drive C: stands for /nonexistent/bbs "
+                      "(DOS_DRIVE_C)"},
         ExplainedCase{"NoComspec",
                       {{"COMSPEC", ""}},
                       true,
                       "Error 5 at pgm-ctr: 10",
-                      "cdonline: error 5 (illegal function call) at 10: finding the command "
-                      "interpreter: the environment has no COMSPEC"}),
+                      "cdonline: error 5 (no COMSPEC) at 10: finding the command "
+                      "interpreter: the environment has no COMSPEC; set it, for example "
+                      "COMSPEC=" CDONLINE_DOSCMD_PATH},
+        // The interpreter's own path is at fault, not the database's directory.
+        ExplainedCase{"ComspecInAMissingDirectory",
+                      {{"COMSPEC", "/nonexistent/doscmd"}},
+                      true,
+                      "Error 76 at pgm-ctr: 11",
+                      "cdonline: error 76 (path not found) at 11: starting the command "
+                      "interpreter COMSPEC=/nonexistent/doscmd; a directory in that path does "
+                      "not exist; the installed interpreter is " CDONLINE_DOSCMD_PATH},
+        ExplainedCase{"ComspecOnAnUnmappedDrive",
+                      {{"COMSPEC", "D:\\DOSCMD"}},
+                      true,
+                      "Error 68 at pgm-ctr: 11",
+                      "cdonline: error 68 (invalid drive) at 11: starting the command interpreter "
+                      "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable"}),
     testing::CaseName());
 
 TEST(Farea, DiscsAreTheOfflineDiscNumbersOneALine) {

@@ -1,9 +1,11 @@
 // The whole job with the built programs on real files: cdonline, with doscmd as the command
 // interpreter, in plain mode and in a real terminal.
 #include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iterator>
@@ -72,6 +74,9 @@ struct Scenario {
   FilesAfter files;
   bool backupMade;
   std::map<std::string, std::string> environment = {};  // added or replaced; "" removes
+  // How the line on standard error starts ("" when there is none): on the terminal it comes
+  // after the run's screen, from the first column of a row of its own.
+  std::string errors = {};
 };
 
 class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
@@ -141,6 +146,12 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
     for (const std::string& row : tail) expected += row + "\n";
     ASSERT_GE(run.output.size(), expected.size()) << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - expected.size()), expected) << run.output;
+    if (scenario.errors.empty()) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.errors.rfind(scenario.errors, 0), 0U) << run.errors;
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
   } else {
     TmuxSession terminal(80, 25, arguments, Environment(scenario));
     if (!scenario.key.empty()) {
@@ -148,10 +159,28 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
       terminal.SendKeys(scenario.key);
     }
     ASSERT_EQ(terminal.WaitForExit(), scenario.exitStatus);
+    std::vector<std::string> screen = terminal.Screen();
     std::vector<std::string> expected = scenario.screen;
     expected.resize(25);
-    EXPECT_EQ(terminal.Screen(), expected);
-    EXPECT_EQ(terminal.CursorRow(), scenario.cursorRow);
+    if (scenario.errors.empty()) {
+      EXPECT_EQ(screen, expected);
+      EXPECT_EQ(terminal.CursorRow(), scenario.cursorRow);
+    } else {
+      // The run's rows stay; the line starts below the cursor's row when the cursor was not
+      // at a row's start, and whatever comes next starts on a row of its own after it.
+      bool atRowStart = expected[static_cast<size_t>(scenario.cursorRow - 1)].empty();
+      int lineRow = atRowStart ? scenario.cursorRow : scenario.cursorRow + 1;
+      for (int row = 1; row < lineRow; ++row) {
+        EXPECT_EQ(screen[static_cast<size_t>(row - 1)], expected[static_cast<size_t>(row - 1)])
+            << "row " << row;
+      }
+      std::string first = scenario.errors.substr(0, 80);
+      EXPECT_EQ(screen[static_cast<size_t>(lineRow - 1)].rfind(first, 0), 0U)
+          << screen[static_cast<size_t>(lineRow - 1)];
+      EXPECT_GT(terminal.CursorRow(), lineRow);
+      EXPECT_EQ(terminal.CursorCol(), 1);
+      EXPECT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 1)], "");
+    }
   }
 
   switch (scenario.files) {
@@ -202,35 +231,35 @@ INSTANTIATE_TEST_SUITE_P(
                      FilesAfter::kUpdated, true},
             Scenario{"AnswerUpperY", WithDatabase(DiscsWithOneOnline), "Y", "Y", 0, kFiveUpdated, 6,
                      FilesAfter::kUpdated, true},
-            Scenario{"AnswerN", WithDatabase(DiscsWithOneOnline), "n", "n", 0, kQuestionScreen, 13,
-                     FilesAfter::kUnchanged, false},
+            Scenario{"AnswerN", WithDatabase(DiscsWithOneOnline), "n", "n", 1, kQuestionScreen, 13,
+                     FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
             Scenario{"AnswerEnter", WithDatabase(DiscsWithOneOnline), "Enter", "\r",
-                     0, kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerEscape", WithDatabase(DiscsWithOneOnline), "Escape", "\x1b", 0,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerF1", WithDatabase(DiscsWithOneOnline), "F1", "\x1bOP", 0,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"AnswerCtrlC", WithDatabase(DiscsWithOneOnline), "C-c", "\x03", 0,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false},
-            Scenario{"DiscMissing", WithDatabase(WithoutDiscSeven), "", "", 0,
+                     1, kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+            Scenario{"AnswerEscape", WithDatabase(DiscsWithOneOnline), "Escape", "\x1b", 1,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+            Scenario{"AnswerF1", WithDatabase(DiscsWithOneOnline), "F1", "\x1bOP", 1,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+            Scenario{"AnswerCtrlC", WithDatabase(DiscsWithOneOnline), "C-c", "\x03", 1,
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+            Scenario{"DiscMissing", WithDatabase(WithoutDiscSeven), "", "", 1,
                      Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
-                     FilesAfter::kUnchanged, false},
+                     FilesAfter::kUnchanged, false, {}, "cdonline: disc 7 is not in C:\\MWORK\\FAREA.DAT"},
             Scenario{"EmptyDatabase", WithDatabase([] { return std::vector<std::uint8_t>(); }), "",
-                     "", 0, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
-                     FilesAfter::kCreatedEmpty, false},
+                     "", 1, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
+                     FilesAfter::kCreatedEmpty, false, {}, "cdonline: disc 7 is not in C:\\MWORK\\FAREA.DAT"},
             Scenario{
                 "MissingDatabase",
                 [](Job& job) {
                   MakeDirectory(job.Work());
                   return std::string();
                 },
-                "", "", 0, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
-                FilesAfter::kCreatedEmpty, false},
+                "", "", 1, Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
+                FilesAfter::kCreatedEmpty, false, {}, "cdonline: disc 7 is not in C:\\MWORK\\FAREA.DAT"},
             Scenario{"MissingWorkDirectory", [](Job&) { return std::string(); }, "", "", 76,
                      Rows({{5, "Checking FAREA.DAT to see if there is already an online CD..."},
                            {7, "Please wait..."},
                            {9, "Error 76 at pgm-ctr: 65538"}}),
-                     9, FilesAfter::kNoWorkDirectory, false},
+                     9, FilesAfter::kNoWorkDirectory, false, {}, "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT"},
             Scenario{"NoComspec",
                      WithDatabase(DiscsAllOffline),
                      "",
@@ -240,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                      14,
                      FilesAfter::kUnchanged,
                      false,
-                     {{"COMSPEC", ""}}},
+                     {{"COMSPEC", ""}}, 
+                     "cdonline: error 5 (no COMSPEC) at 10: finding the command interpreter"},
             Scenario{"ComspecNamesAMissingFile",
                      WithDatabase(DiscsAllOffline),
                      "",
@@ -250,13 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                      14,
                      FilesAfter::kUnchanged,
                      false,
-                     {{"COMSPEC", "C:\\COMMAND.COM"}}},
+                     {{"COMSPEC", "C:\\COMMAND.COM"}}, 
+                     "cdonline: error 53 (file not found) at 11: starting the command interpreter COMSPEC=C:\\COMMAND.COM; there is no such file"},
             // The copy cannot be made, but an exact backup is there already: the run goes
             // on to the first write.
             Scenario{"ReadOnlyDatabaseWithItsBackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), true); }, "", "",
                      75, Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}),
-                     3, FilesAfter::kUnchanged, true},
+                     3, FilesAfter::kUnchanged, true, {}, "cdonline: error 75 (path/file access error) at 65546"},
             // No backup can be made: nothing is changed.
             Scenario{"ReadOnlyDatabaseWithoutABackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), false); }, "",
@@ -264,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Plus(Plus(Plus(kBackupScreen, 13, ReadOnlyComplaint()), 14,
                                "        0 file(s) copied."),
                           16, "Error 53 at pgm-ctr: 12"),
-                     16, FilesAfter::kUnchanged, false}),
+                     16, FilesAfter::kUnchanged, false, {}, "cdonline: error 53 (file not found) at 12"}),
         ::testing::Values(Mode::kPlain, Mode::kTerminal)),
     [](const auto& param) {
       return std::string(std::get<0>(param.param).name) +
@@ -283,16 +314,19 @@ TEST_P(Rerun, SecondRunWithTheSameNumberAsksAndFindsNoDisc) {
   std::vector<std::string> finalScreen = Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}});
   if (GetParam() == Mode::kPlain) {
     PlainRun run = RunPlain(arguments, environment, "y");
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.output.find("Continue to put Offline CD # 7 online, anyway?"), std::string::npos);
     EXPECT_TRUE(run.output.ends_with("Offline CD # 7 doesn't exist! Aborting!\n\n\n"));
   } else {
     TmuxSession terminal(80, 25, arguments, environment);
     ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
     terminal.SendKeys("y");
-    ASSERT_EQ(terminal.WaitForExit(), 0);
-    finalScreen.resize(25);
-    EXPECT_EQ(terminal.Screen(), finalScreen);
+    ASSERT_EQ(terminal.WaitForExit(), 1);
+    // The run's screen, then its line on standard error on the row where the cursor stood.
+    finalScreen.resize(7);
+    std::vector<std::string> screen = terminal.Screen();
+    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 7), finalScreen);
+    EXPECT_EQ(screen[7].rfind("cdonline: disc 7 is not in C:\\MWORK\\FAREA.DAT", 0), 0U);
   }
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), afterFirst);
 }
@@ -303,11 +337,13 @@ TEST(NarrowTerminal, LongAnnouncementWrapsAtForty) {
   ScratchDir dir;
   WriteDatabase(dir.path(), WithoutDiscSeven());
   TmuxSession terminal(40, 12, {CdonlineProgram(), "C:", "7"}, JobEnvironment(dir.path()));
-  ASSERT_EQ(terminal.WaitForExit(), 0);
-  // "Offline CD #" (12), " 7 " (3), then 24 characters that still fit in a row of 40.
+  ASSERT_EQ(terminal.WaitForExit(), 1);
+  // "Offline CD #" (12), " 7 " (3), then 24 characters that still fit in a row of 40. The
+  // line on standard error follows from row 8.
   std::vector<std::string> expected = Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}});
-  expected.resize(12);
-  EXPECT_EQ(terminal.Screen(), expected);
+  expected.resize(7);
+  std::vector<std::string> screen = terminal.Screen();
+  EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 7), expected);
 }
 
 TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
@@ -330,7 +366,7 @@ TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
                                        ""};
   EXPECT_EQ(terminal.Screen(), expected);
   terminal.SendKeys("n");
-  ASSERT_EQ(terminal.WaitForExit(), 0);
+  ASSERT_EQ(terminal.WaitForExit(), 1);
 }
 
 TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
@@ -349,7 +385,7 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   terminal.SendKeys("y");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   terminal.SendKeys("n");
-  ASSERT_EQ(terminal.WaitForExit(), 0);
+  ASSERT_EQ(terminal.WaitForExit(), 1);
   EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.006")) << "the early y answered the question";
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), bytes);
 }
