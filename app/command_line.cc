@@ -35,7 +35,8 @@ void ParseCommandLine(std::string_view text) {
   if (!number) RaiseFailure(ErrorNumber::kOverflow, kCdNumberOverflow);
   if (*number < 1 || *number > 9999) {
     MessageBlock("Invalid Offline CD number!");
-    EndRun(RunOutcome::kInvalidNumber, std::string(numberText.substr(std::min(numberText.find_first_not_of(' '), numberText.size()))));
+    EndRun(RunOutcome::kInvalidNumber, std::string(numberText.substr(std::min(
+                                           numberText.find_first_not_of(' '), numberText.size()))));
   }
   CdNumber = *number;
 }

@@ -193,8 +193,8 @@ std::string NothingChanged(const RunEnded& end) {
 }  // namespace
 
 std::string FailureExplanation(const RunEnded& end) {
-  std::string line = "cdonline: error " + std::to_string(end.errorNumber) + " (" +
-                     Describe(end.errorNumber) + ")";
+  std::string line =
+      "cdonline: error " + std::to_string(end.errorNumber) + " (" + Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);
@@ -219,16 +219,17 @@ std::string EndExplanation(const RunEnded& end) {
 
 std::string LogLine(const RunEnded& end, std::int32_t recordsChanged) {
   if (end.IsFailure()) {
-    std::string line = FailureExplanation(end);
+    // The log names the program already.
+    std::string line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
     if (recordsChanged > 0) {
       line += "; " + std::to_string(recordsChanged) + " records had been changed before it";
     }
     return line;
   }
   if (end.outcome != RunOutcome::kPutOnline) return {};
-  return MessageText("cdonline: put disc " + std::to_string(CdNumber) + " online in " +
-                     DataFile() + ": " + std::to_string(recordsChanged) +
-                     " records changed; the backup is " + Backup());
+  return MessageText("put disc " + std::to_string(CdNumber) + " online in " + DataFile() + ": " +
+                     std::to_string(recordsChanged) + " records changed; the backup is " +
+                     Backup());
 }
 
 }  // namespace cdonline

@@ -18,8 +18,9 @@ std::string FailureExplanation(const RunEnded& end);
 // was at fault. Empty for a put-online.
 std::string EndExplanation(const RunEnded& end);
 
-// The line for the system log: what a put-online changed, or the failure line; empty for the
-// ends that change nothing. `recordsChanged` counts the records written.
+// The line for the system log, without the program's name (the log adds it): what a put-online
+// changed, or the failure line; empty for the ends that change nothing. `recordsChanged`
+// counts the records written.
 std::string LogLine(const RunEnded& end, std::int32_t recordsChanged);
 
 inline constexpr const char* kUsageLine = "Usage: cdonline DRIVEPREFIX CDNUMBER";

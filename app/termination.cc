@@ -8,9 +8,7 @@
 
 namespace cdonline {
 
-void EndRun(RunOutcome outcome, std::string detail) {
-  RaiseNormalEnd(outcome, std::move(detail));
-}
+void EndRun(RunOutcome outcome, std::string detail) { RaiseNormalEnd(outcome, std::move(detail)); }
 
 void ReportFailure(int errorNumber, ErrorLocation location) {
   CurrentHost().display.RestoreCursorShape();

@@ -35,8 +35,9 @@ constexpr std::array<std::pair<ErrorNumber, const char*>, 20> kWords = {{
 }  // namespace
 
 const char* Describe(int number) {
-  auto found = std::find_if(kWords.begin(), kWords.end(),
-                            [number](const auto& entry) { return NumberOf(entry.first) == number; });
+  auto found = std::find_if(kWords.begin(), kWords.end(), [number](const auto& entry) {
+    return NumberOf(entry.first) == number;
+  });
   return found == kWords.end() ? "error" : found->second;
 }
 

@@ -85,16 +85,32 @@ TEST_P(CommandLineEnd, InATerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineEnd,
     ::testing::Values(
-        LineCase{"Missing", {}, MessageRows("Missing command line arguments!"), 8, 2,
+        LineCase{
+            "Missing", {}, MessageRows("Missing command line arguments!"), 8, 2, kMissingArguments},
+        LineCase{"BlanksOnly",
+                 {"  "},
+                 MessageRows("Missing command line arguments!"),
+                 8,
+                 2,
                  kMissingArguments},
-        LineCase{"BlanksOnly", {"  "}, MessageRows("Missing command line arguments!"), 8, 2,
-                 kMissingArguments},
-        LineCase{"NoNumber", {"C:"}, MessageRows("Invalid Offline CD number!"), 8, 2,
-                 "cdonline: no offline CD number after the drive prefix: give 1 to 9999\n" +
-                     kUsage},
-        LineCase{"OutOfRange", {"C:", "10000"}, MessageRows("Invalid Offline CD number!"), 8, 2,
+        LineCase{
+            "NoNumber",
+            {"C:"},
+            MessageRows("Invalid Offline CD number!"),
+            8,
+            2,
+            "cdonline: no offline CD number after the drive prefix: give 1 to 9999\n" + kUsage},
+        LineCase{"OutOfRange",
+                 {"C:", "10000"},
+                 MessageRows("Invalid Offline CD number!"),
+                 8,
+                 2,
                  "cdonline: invalid offline CD number \"10000\": it must be 1 to 9999\n" + kUsage},
-        LineCase{"Overflow", {"C:", "40000"}, {"", "Error 6 at pgm-ctr: 1"}, 2, 6,
+        LineCase{"Overflow",
+                 {"C:", "40000"},
+                 {"", "Error 6 at pgm-ctr: 1"},
+                 2,
+                 6,
                  "cdonline: error 6 (overflow) at 1: reading the disc number: it does not fit 16 "
                  "bits\n"}),
     testing::CaseName());

@@ -114,10 +114,10 @@ class Screens : public ::testing::TestWithParam<std::tuple<const char*, Size, bo
   }
   // The run's own screen: its line on standard error goes to a file, which Errors() reads.
   std::unique_ptr<EmulatedTerminal> Start(Answers answers = Answers::kAtOnce) {
-    std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + errors,
+    std::vector<std::string> arguments = {"/bin/sh",         "-c", "exec \"$0\" \"$@\" 2>" + errors,
                                           CdonlineProgram(), "C:", "7"};
-    return std::make_unique<EmulatedTerminal>(term, size.width, size.height, arguments,
-                                              environment, answers);
+    return std::make_unique<EmulatedTerminal>(term, size.width, size.height, arguments, environment,
+                                              answers);
   }
   std::string Errors() const {
     std::vector<std::uint8_t> bytes = ReadBytes(errors);
@@ -203,10 +203,9 @@ TEST_P(Screens, FailureReport) {
 TEST_P(Screens, FailureLineOnTheTerminalStartsAFreshRow) {
   WriteDatabase(dir.path(), DiscsAllOffline());
   environment.erase("COMSPEC");
-  EmulatedTerminal terminal(term, size.width, size.height,
-                            {"/bin/sh", "-c", "\"$0\" \"$@\"; printf PROMPT", CdonlineProgram(),
-                             "C:", "7"},
-                            environment);
+  EmulatedTerminal terminal(
+      term, size.width, size.height,
+      {"/bin/sh", "-c", "\"$0\" \"$@\"; printf PROMPT", CdonlineProgram(), "C:", "7"}, environment);
   EXPECT_EQ(terminal.WaitForExit(), 0);  // the shell's own status
   std::vector<std::string> rows = terminal.Rows();
   int line = RowOf(rows, "cdonline: error 5 (no COMSPEC) at 10");

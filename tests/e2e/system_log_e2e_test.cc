@@ -1,0 +1,141 @@
+// The run's line in the system log. The built cdonline runs in a mount namespace of its own
+// where /dev is a directory holding the test's datagram socket as /dev/log, so the lines it
+// sends through syslog(3) arrive here whole. Needs root and unshare; skipped otherwise.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+// A socket bound at `path` that takes what syslog(3) sends to /dev/log.
+class LogSocket {
+ public:
+  explicit LogSocket(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bound_ =
+        fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~LogSocket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LogSocket(const LogSocket&) = delete;
+  LogSocket& operator=(const LogSocket&) = delete;
+  bool Bound() const { return bound_; }
+  // Every message that has arrived. The sender has exited before this is called, and a
+  // datagram is queued when send returns, so nothing is still on its way.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fd_, buffer, sizeof buffer, 0)) > 0;) {
+      messages.emplace_back(buffer, static_cast<size_t>(got));
+    }
+    return messages;
+  }
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+struct LogCase {
+  const char* name;
+  std::vector<std::uint8_t> (*database)();
+  std::map<std::string, std::string> environment;  // replaced; "" removes
+  const char* input;                               // the answer, should the question come
+  int exitStatus;
+  std::string priority;  // "<13>" notice or "<11>" error, both of the user facility; "" none
+  std::string message;   // after "cdonline[PID]: "; {C} stands for drive C:'s directory
+};
+
+class RunLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
+  const LogCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace for the log socket needs root";
+  ScratchDir dir;
+  MakeDirectory(dir / "dev");
+  LogSocket log(dir / "dev/log");
+  ASSERT_TRUE(log.Bound());
+  WriteDatabase(dir.path(), c.database());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  for (const auto& [name, value] : c.environment) {
+    if (value.empty()) {
+      environment.erase(name);
+    } else {
+      environment[name] = value;
+    }
+  }
+  environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
+  PlainRun run = RunPlain(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+       "mount --bind \"$0\" /dev && exec \"$@\"", dir / "dev", CdonlineProgram(), "C:", "7"},
+      environment, c.input);
+  if (run.exitStatus != c.exitStatus && run.errors.find("unshare") != std::string::npos) {
+    GTEST_SKIP() << "no mount namespace here: " << run.errors;
+  }
+  ASSERT_EQ(run.exitStatus, c.exitStatus) << run.errors;
+  std::vector<std::string> messages = log.Messages();
+  if (c.priority.empty()) {
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    return;
+  }
+  ASSERT_EQ(messages.size(), 1U);
+  std::string expected = c.message;
+  for (size_t at; (at = expected.find("{C}")) != std::string::npos;) {
+    expected.replace(at, 3, dir.path());
+  }
+  const std::string& message = messages.front();
+  EXPECT_EQ(message.rfind(c.priority, 0), 0U) << message;
+  size_t tag = message.find("cdonline[");
+  ASSERT_NE(tag, std::string::npos) << message;
+  size_t text = message.find("]: ", tag);
+  ASSERT_NE(text, std::string::npos) << message;
+  EXPECT_EQ(message.substr(text + 3), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunLog,
+    ::testing::Values(
+        LogCase{"PutOnline",
+                DiscsAllOffline,
+                {},
+                "y",
+                0,
+                "<13>",
+                "put disc 7 online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 2 records "
+                "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006)"},
+        LogCase{"Failure",
+                DiscsAllOffline,
+                {{"COMSPEC", ""}},
+                "y",
+                5,
+                "<11>",
+                "error 5 (no COMSPEC) at 10: finding the command interpreter: the environment "
+                "has no COMSPEC; set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH},
+        LogCase{"DiscMissing",
+                [] { return Database({OfflineCdArea(3, "three")}); },
+                {},
+                "y",
+                1,
+                "",
+                ""},
+        LogCase{"Declined", DiscsWithOneOnline, {}, "n", 1, "", ""}),
+    CaseName());
+
+}  // namespace
+}  // namespace cdonline::testing
