@@ -1,4 +1,5 @@
 #include "platform/directory_owner.h"
+#include "platform/host_errors.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -74,13 +75,14 @@ OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   if (directory.dosCode == DosCode::kFileNotFound) return {{DosCode::kPathNotFound}, {}};
   if (directory.dosCode != DosCode::kNone) return {{directory.dosCode}, {}};
   struct stat own {};
-  if (stat(directory.hostPath.c_str(), &own) != 0) return {{DosCodeFromErrno(errno)}, {}};
+  if (stat(directory.hostPath.c_str(), &own) != 0)
+    return {LastHostErrorStatus(HostCall::kLookup), {}};
   if (!S_ISDIR(own.st_mode)) return {{DosCode::kPathNotFound}, {}};
   std::vector<std::string> checked = directory.searched;
   checked.push_back(directory.hostPath);
   for (const std::string& path : checked) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return {{DosCodeFromErrno(errno)}, {}};
+    if (stat(path.c_str(), &info) != 0) return {LastHostErrorStatus(HostCall::kLookup), {}};
     Writers writers = OtherWriters(info, own.st_uid, path);
     if (!writers.who.empty()) {
       return Refused(path + " can be written by " + writers.who +

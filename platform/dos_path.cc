@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_fs.h"
+#include "platform/host_errors.h"
 
 namespace cdonline {
 namespace {
@@ -80,7 +81,7 @@ Lookup ProbeUnlistable(const std::string& directory, std::string_view component,
   }
   if (found.size() > 1) return {DosCode::kAccessDenied, {}};
   if (found.size() == 1) return {DosCode::kNone, found.front()};
-  return {DosCodeFromErrno(listError), {}};
+  return {HostErrorStatus(listError, HostCall::kLookup).dosCode, {}};
 }
 
 // Every entry that matches without regard to case is looked at, so the answer never depends on
@@ -91,7 +92,7 @@ Lookup FindEntry(const std::string& directory, std::string_view component) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {DosCode::kPathNotFound, {}};
     if (error == EACCES || error == EPERM) return ProbeUnlistable(directory, component, error);
-    return {DosCodeFromErrno(error), {}};
+    return {HostErrorStatus(error, HostCall::kLookup).dosCode, {}};
   }
   std::optional<std::string> match;
   bool ambiguous = false;
@@ -157,49 +158,6 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
     current = Join(current, found.name);
   }
   return {DosCode::kNone, current, std::move(searched)};
-}
-
-DosCode DosCodeFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return DosCode::kNone;
-    case ENOENT:
-      return DosCode::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return DosCode::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return DosCode::kAccessDenied;
-    case EROFS:
-      return DosCode::kWriteProtected;
-    case EMFILE:
-    case ENFILE:
-      return DosCode::kTooManyOpenFiles;
-    case ENOMEM:
-      return DosCode::kOutOfMemory;
-    case EBUSY:
-    case ETXTBSY:
-      return DosCode::kSharingViolation;
-    case ENOEXEC:
-      return DosCode::kBadFormat;
-    default:
-      return DosCode::kGeneralFailure;
-  }
-}
-
-std::optional<DeviceFault> DeviceFaultFromErrno(int error, Transfer transfer) {
-  switch (error) {
-    case ENOMEDIUM:
-    case ENXIO:
-      return DeviceFault::kDriveNotReady;
-    case EIO:
-      return transfer == Transfer::kWriting ? DeviceFault::kWriteFault : DeviceFault::kReadFault;
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace cdonline

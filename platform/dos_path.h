@@ -40,13 +40,4 @@ char DriveLetterOf(std::string_view dosPath);
 // The environment variable that names the directory of drive `letter`: DOS_DRIVE_X.
 std::string DriveVariable(char letter);
 
-// The DOS code for a host error (errno), by one table for the whole program.
-DosCode DosCodeFromErrno(int error);
-
-enum class Transfer { kReading, kWriting };
-
-// The device fault a host error stands for, if any: drive not ready for a missing medium, a
-// read or write fault for an I/O error.
-std::optional<DeviceFault> DeviceFaultFromErrno(int error, Transfer transfer);
-
 }  // namespace cdonline

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/directory_owner.h"
+#include "platform/host_errors.h"
 
 namespace cdonline {
 namespace {
@@ -29,12 +30,6 @@ int OpenFlags(FileAccess access) {
 
 }  // namespace
 
-DosStatus StatusFromErrno(int error, Transfer transfer) {
-  std::optional<DeviceFault> fault = DeviceFaultFromErrno(error, transfer);
-  if (fault) return {DosCode::kGeneralFailure, fault};
-  return {DosCodeFromErrno(error)};
-}
-
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
     : environment_(environment ? std::move(environment)
                                : [](const char* name) { return std::getenv(name); }) {}
@@ -44,7 +39,7 @@ OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) 
   if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
   // Non-blocking, so that opening a pipe cannot hang; cleared again below.
   int fd = open(path.hostPath.c_str(), OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {StatusFromErrno(errno, Transfer::kReading)};
+  if (fd < 0) return {LastHostErrorStatus(HostCall::kOpen)};
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
@@ -61,20 +56,14 @@ DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
   if (path.dosCode == DosCode::kNone) return {};  // it came into being meanwhile
   if (path.dosCode != DosCode::kFileNotFound) return {path.dosCode};
   int fd = open(path.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != EEXIST) return StatusFromErrno(errno, Transfer::kWriting);
+  if (fd < 0 && errno != EEXIST) return LastHostErrorStatus(HostCall::kCreate);
   if (fd >= 0) close(fd);
   return {};
 }
 
-// What storage reports when written data cannot be kept: no room, or an I/O error.
-DosStatus StoreStatusFromErrno(int error) {
-  if (error == ENOSPC || error == EDQUOT) return {DosCode::kDiskFull};
-  return StatusFromErrno(error, Transfer::kWriting);
-}
-
 DosStatus HostDosFileSystem::Close(FileHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
-  if (close(handle) != 0 && errno != EINTR) return StoreStatusFromErrno(errno);
+  if (close(handle) != 0 && errno != EINTR) return LastHostErrorStatus(HostCall::kStore);
   return {};
 }
 
@@ -83,14 +72,14 @@ DosStatus HostDosFileSystem::Flush(FileHandle handle) {
   do {
     result = fdatasync(handle);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return StoreStatusFromErrno(errno);
+  if (result != 0) return LastHostErrorStatus(HostCall::kStore);
   return {};
 }
 
 LockResult HostDosFileSystem::LockFile(FileHandle handle) {
   // A descriptor of its own on the same open file keeps the lock after `handle` is closed.
   int lock = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-  if (lock < 0) return {StatusFromErrno(errno, Transfer::kReading)};
+  if (lock < 0) return {LastHostErrorStatus(HostCall::kOpen)};
   // A byte-range lock (an open file description's own), not flock: network file systems
   // carry only these. A lock for writing needs the file open for writing, as on NFS.
   int access = fcntl(lock, F_GETFL) & O_ACCMODE;
@@ -104,10 +93,9 @@ LockResult HostDosFileSystem::LockFile(FileHandle handle) {
     result = fcntl(lock, F_OFD_SETLK, &range);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    int error = errno;
+    DosStatus status = LastHostErrorStatus(HostCall::kLock);
     close(lock);
-    return {error == EAGAIN || error == EACCES ? DosStatus{DosCode::kSharingViolation}
-                                               : StatusFromErrno(error, Transfer::kReading)};
+    return {status};
   }
   return {{}, lock};
 }
@@ -126,7 +114,7 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
     ssize_t got = pread(handle, bytes.data() + done, bytes.size() - done,
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {StatusFromErrno(errno, Transfer::kReading), done};
+    if (got < 0) return {LastHostErrorStatus(HostCall::kRead), done};
     if (got == 0) break;  // end of file
     done += static_cast<size_t>(got);
   }
@@ -142,7 +130,7 @@ TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset
     if (put < 0 && errno == EINTR) continue;
     // A full disk is a short write, which the caller reports as such.
     if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
-    if (put < 0) return {StatusFromErrno(errno, Transfer::kWriting), done};
+    if (put < 0) return {LastHostErrorStatus(HostCall::kWrite), done};
     if (put == 0) break;
     done += static_cast<size_t>(put);
   }
@@ -151,7 +139,7 @@ TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset
 
 LengthResult HostDosFileSystem::Length(FileHandle handle) {
   struct stat info {};
-  if (fstat(handle, &info) != 0) return {StatusFromErrno(errno, Transfer::kReading)};
+  if (fstat(handle, &info) != 0) return {LastHostErrorStatus(HostCall::kOpen)};
   return {{}, static_cast<std::int64_t>(info.st_size)};
 }
 

@@ -28,7 +28,4 @@ class HostDosFileSystem : public DosFileSystem {
   EnvironmentLookup environment_;
 };
 
-// The status for a failed host call.
-DosStatus StatusFromErrno(int error, Transfer transfer);
-
 }  // namespace cdonline

@@ -7,6 +7,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/host_errors.h"
 #include "platform/signals.h"
 
 namespace cdonline {
@@ -85,7 +86,7 @@ DosStatus HostProgramRunner::Run(std::string_view dosPath,
   }
   if (terminal_ != nullptr) terminal_->TakeBack();
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return {DosCodeFromErrno(error)};
+  if (error != 0) return HostErrorStatus(error, HostCall::kStart);
   return {};
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/fd_io.h"
+#include "platform/host_errors.h"
 #include "platform/message_text.h"
 #include "platform/signals.h"
 #include "tools/temporary_file.h"
@@ -45,9 +46,7 @@ std::string MessageFor(DosCode code, std::string_view rawName) {
   }
 }
 
-DosCode DosCodeOf(int error) {
-  return error == ENOSPC || error == EDQUOT ? DosCode::kDiskFull : DosCodeFromErrno(error);
-}
+DosCode DosCodeOf(int error) { return HostErrorStatus(error, HostCall::kCopy).dosCode; }
 
 constexpr DosCode kDone = DosCode::kNone;
 

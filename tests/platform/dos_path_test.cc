@@ -87,37 +87,5 @@ TEST_F(Paths, SymbolicLinkLoopIsPathNotFoundWhenDescending) {
   EXPECT_EQ(Resolve("C:\\loop\\FAREA.DAT").dosCode, DosCode::kPathNotFound);
 }
 
-struct ErrnoCase {
-  int error;
-  DosCode dosCode;
-};
-
-class HostErrors : public ::testing::TestWithParam<ErrnoCase> {};
-
-TEST_P(HostErrors, BecomeDosCodes) {
-  EXPECT_EQ(DosCodeFromErrno(GetParam().error), GetParam().dosCode);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, HostErrors,
-    ::testing::Values(
-        ErrnoCase{ENOENT, DosCode::kFileNotFound}, ErrnoCase{ENOTDIR, DosCode::kPathNotFound},
-        ErrnoCase{ENAMETOOLONG, DosCode::kPathNotFound}, ErrnoCase{ELOOP, DosCode::kPathNotFound},
-        ErrnoCase{EACCES, DosCode::kAccessDenied}, ErrnoCase{EPERM, DosCode::kAccessDenied},
-        ErrnoCase{EROFS, DosCode::kWriteProtected}, ErrnoCase{EISDIR, DosCode::kAccessDenied},
-        ErrnoCase{EMFILE, DosCode::kTooManyOpenFiles},
-        ErrnoCase{ENFILE, DosCode::kTooManyOpenFiles}, ErrnoCase{ENOMEM, DosCode::kOutOfMemory},
-        ErrnoCase{EBUSY, DosCode::kSharingViolation},
-        ErrnoCase{ETXTBSY, DosCode::kSharingViolation}, ErrnoCase{ENOEXEC, DosCode::kBadFormat},
-        ErrnoCase{EINVAL, DosCode::kGeneralFailure}));
-
-TEST(DeviceFaults, MediumMissingIsNotReadyAndIoErrorsAreReadOrWriteFaults) {
-  EXPECT_EQ(DeviceFaultFromErrno(ENOMEDIUM, Transfer::kReading), DeviceFault::kDriveNotReady);
-  EXPECT_EQ(DeviceFaultFromErrno(ENXIO, Transfer::kWriting), DeviceFault::kDriveNotReady);
-  EXPECT_EQ(DeviceFaultFromErrno(EIO, Transfer::kReading), DeviceFault::kReadFault);
-  EXPECT_EQ(DeviceFaultFromErrno(EIO, Transfer::kWriting), DeviceFault::kWriteFault);
-  EXPECT_EQ(DeviceFaultFromErrno(ENOENT, Transfer::kReading), std::nullopt);
-}
-
 }  // namespace
 }  // namespace cdonline
