@@ -114,21 +114,21 @@ std::string DriveMapping(char letter) {
 }
 
 // What was wrong with the interpreter, by the number its start failed with.
-std::string InterpreterHint(int number) {
+std::string InterpreterHint(ErrorNumber number) {
   using enum ErrorNumber;
   std::string comspec = Comspec();
   char letter = DriveLetterOf(comspec);
-  if (number == NumberOf(kDeviceUnavailable) && letter != 0) return DriveMapping(letter);
+  if (number == kDeviceUnavailable && letter != 0) return DriveMapping(letter);
   std::string hint;
-  if (number == NumberOf(kFileNotFound)) {
+  if (number == kFileNotFound) {
     hint = "there is no such file";
-  } else if (number == NumberOf(kPathNotFound)) {
+  } else if (number == kPathNotFound) {
     hint = "a directory in that path does not exist";
-  } else if (number == NumberOf(kPathFileAccessError)) {
+  } else if (number == kPathFileAccessError) {
     hint = "it cannot be run: no execute permission, or a directory";
-  } else if (number == NumberOf(kInternalError)) {
+  } else if (number == kInternalError) {
     hint = "it is not a program this system can run";
-  } else if (number == NumberOf(kBadFileName)) {
+  } else if (number == kBadFileName) {
     hint = "the name holds a character a DOS name cannot";
   } else {
     return {};
@@ -138,33 +138,33 @@ std::string InterpreterHint(int number) {
 }
 
 // What to look at, where the number and place say more than the words.
-std::string Hint(int number, ErrorLocation location) {
+std::string Hint(ErrorNumber number, ErrorLocation location) {
   using enum ErrorNumber;
   if (location == locations::kInterpreterFailed) return InterpreterHint(number);
   if (location == locations::kNoComspec) return {};
   char letter = DriveLetterOf(DrivePrefix);
   bool atTheLock = location == locations::kLockFailed;
   bool opening = location == locations::kOpenFailed || location == locations::kCreateFailed;
-  if (number == NumberOf(kDeviceUnavailable) && letter != 0) return DriveMapping(letter);
-  if (number == NumberOf(kPathNotFound) && opening) {
+  if (number == kDeviceUnavailable && letter != 0) return DriveMapping(letter);
+  if (number == kPathNotFound && opening) {
     std::string hint = "there is no directory " + WorkDirectory();
     if (letter != 0) hint += "; " + DriveMapping(letter);
     return hint;
   }
-  if (number == NumberOf(kPermissionDenied) && atTheLock) {
+  if (number == kPermissionDenied && atTheLock) {
     return "another cdonline run is working on this database";
   }
   if (atTheLock) {
     return "the file system cannot lock it; a network share must support byte-range locks "
            "(NFS with lockd or version 4, SMB with POSIX locks)";
   }
-  if (number == NumberOf(kPathFileAccessError) && opening) {
+  if (number == kPathFileAccessError && opening) {
     return "permissions, or two names that differ in letter case alone";
   }
   if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) {
     return "no record was changed; the interpreter's own message is above the report";
   }
-  if (number == NumberOf(kDiskFull)) return "the disk is full; records written before stay written";
+  if (number == kDiskFull) return "the disk is full; records written before stay written";
   return {};
 }
 
@@ -194,7 +194,8 @@ std::string NothingChanged(const RunEnded& end) {
 
 std::string FailureExplanation(const RunEnded& end) {
   std::string line =
-      "cdonline: error " + std::to_string(end.errorNumber) + " (" + Describe(end.errorNumber) + ")";
+      "cdonline: error " + std::to_string(NumberOf(end.errorNumber)) + " (" +
+      Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);

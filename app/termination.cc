@@ -10,11 +10,11 @@ namespace cdonline {
 
 void EndRun(RunOutcome outcome, std::string detail) { RaiseNormalEnd(outcome, std::move(detail)); }
 
-void ReportFailure(int errorNumber, ErrorLocation location) {
+void ReportFailure(ErrorNumber number, ErrorLocation location) {
   CurrentHost().display.RestoreCursorShape();
   FollowProgramOutput();
   EndLine();
-  PutText("Error" + NumberText(errorNumber));
+  PutText("Error" + NumberText(NumberOf(number)));
   if (location != 0) PutText(" at pgm-ctr:" + NumberText(location));
 }
 

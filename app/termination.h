@@ -11,7 +11,7 @@ namespace cdonline {
 
 // Shows the failure report on the console: a line end, "Error" with the number and, when the
 // location is known (not 0), " at pgm-ctr:" with the location. Nothing follows it.
-void ReportFailure(int errorNumber, ErrorLocation location);
+void ReportFailure(ErrorNumber number, ErrorLocation location);
 
 // What main does with the end of a run: shows the report of a failure, closes every file the
 // run still has open, restores the cursor shape and leaves the screen as it stands. Returns

@@ -5,6 +5,7 @@
 namespace cdonline {
 
 enum class ErrorNumber : int {
+  kNone = 0,  // no failure
   kIllegalFunctionCall = 5,  // no COMSPEC
   kOverflow = 6,
   kOutOfMemory = 7,

@@ -9,11 +9,11 @@ void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail
 }
 
 void RaiseNormalEnd(RunOutcome outcome, std::string detail) {
-  throw RunEnded{0, 0, std::move(detail), outcome};
+  throw RunEnded{ErrorNumber::kNone, 0, std::move(detail), outcome};
 }
 
 int ExitStatusOf(const RunEnded& end) {
-  if (end.IsFailure()) return end.errorNumber;
+  if (end.IsFailure()) return NumberOf(end.errorNumber);
   switch (end.outcome) {
     case RunOutcome::kPutOnline:
       return 0;

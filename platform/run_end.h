@@ -33,14 +33,14 @@ enum class RunOutcome {
 
 // Not derived from std::exception on purpose: nothing but main may catch it.
 struct RunEnded {
-  int errorNumber = 0;  // 0 for an end without failure, else the ErrorNumber
+  ErrorNumber errorNumber = ErrorNumber::kNone;  // kNone for an end without failure
   ErrorLocation location = 0;
   // What the failing operation found, or for an invalid number the text given; often empty.
   std::string detail = {};
   RunOutcome outcome = RunOutcome::kPutOnline;  // for the ends that are not failures
-  bool IsFailure() const { return errorNumber != 0; }
+  bool IsFailure() const { return errorNumber != ErrorNumber::kNone; }
   static RunEnded Failure(ErrorNumber number, ErrorLocation location, std::string detail = {}) {
-    return {NumberOf(number), location, std::move(detail)};
+    return {number, location, std::move(detail)};
   }
 };
 

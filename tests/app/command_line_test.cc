@@ -50,7 +50,7 @@ TEST_P(CommandLine, GivesPrefixAndNumberOrEndsTheRun) {
     EXPECT_EQ(DrivePrefix, c.prefix);
   }
   if (c.outcome == Outcome::kOverflow) {
-    EXPECT_EQ(parsed.end.errorNumber, 6);
+    EXPECT_EQ(NumberOf(parsed.end.errorNumber), 6);
     EXPECT_NE(parsed.end.location, 0U);
     EXPECT_EQ(harness.Rows(), std::vector<std::string>(25)) << "no message for an overflow";
   }

@@ -188,7 +188,7 @@ TEST(PutCdOnline, MissingDatabaseIsCreatedEmptyAndLeftBehind) {
 TEST(PutCdOnline, MissingWorkDirectoryFailsAfterTheFirstAnnouncement) {
   Harness harness;
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 76);
+  EXPECT_EQ(NumberOf(end.errorNumber), 76);
   EXPECT_EQ(harness.exitStatus, 76);
   EXPECT_EQ(harness.Rows()[4], "Checking FAREA.DAT to see if there is already an online CD...");
   EXPECT_EQ(harness.Rows()[6], "Please wait...");
@@ -231,7 +231,7 @@ TEST(PutCdOnline, WithoutComspecFailsWithFiveAndChangesNothing) {
   harness.AddDatabase(before);
   harness.host.environment = {"comspec=C:\\DOS\\COMMAND.COM", "PATH=/bin"};
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 5);
+  EXPECT_EQ(NumberOf(end.errorNumber), 5);
   EXPECT_TRUE(harness.runner.calls.empty());
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
 }
@@ -249,7 +249,7 @@ TEST_P(InterpreterStart, FailureEndsTheRunBeforeAnyChange) {
   harness.AddDatabase(before);
   harness.runner.result = GetParam().status;
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
+  EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
 }
 
@@ -267,7 +267,7 @@ TEST(PutCdOnline, ReadOnlyDatabaseFailsAtTheFirstWriteAfterTheBackup) {
   std::vector<std::uint8_t> before = DiscsAllOffline();
   harness.AddDatabase(before, true);
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 75);
+  EXPECT_EQ(NumberOf(end.errorNumber), 75);
   EXPECT_EQ(harness.runner.calls.size(), 1U);
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
   EXPECT_EQ(harness.Rows()[0], "Processing File Area # 1");
@@ -280,7 +280,7 @@ TEST(PutCdOnline, InterpreterThatMakesNoCopyStopsTheRunBeforeAnyWrite) {
   harness.AddDatabase(before);
   harness.runner.onRun = nullptr;
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 53);
+  EXPECT_EQ(NumberOf(end.errorNumber), 53);
   EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
   EXPECT_EQ(harness.Rows()[9], "Backing up FAREA.DAT to FAREA.006...");
@@ -303,7 +303,7 @@ TEST(PutCdOnline, FailureInTheUpdateKeepsEarlierRecordsWrittenAndClosesTheFile) 
   harness.AddDatabase(before);
   harness.files.Inject(FsCall::kWriteAt, 2, RecordFault(DeviceFault::kWriteFault));
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 72);
+  EXPECT_EQ(NumberOf(end.errorNumber), 72);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
   EXPECT_EQ(harness.files.OpenHandles(), 0);
 }
@@ -314,7 +314,7 @@ TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {
   harness.AddDatabase(before);
   harness.files.Inject(FsCall::kWriteAt, 2, ShortWrite(1000));
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 61);
+  EXPECT_EQ(NumberOf(end.errorNumber), 61);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 2), RecordOf(before, 2));
 }
@@ -323,7 +323,7 @@ TEST(PutCdOnline, MoreThan32767RecordsFailRightAfterTheCount) {
   Harness harness;
   harness.AddDatabase(std::vector<std::uint8_t>(32768 * kAreaRecordLength));
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 6);
+  EXPECT_EQ(NumberOf(end.errorNumber), 6);
   EXPECT_EQ(harness.files.Calls(FsCall::kReadAt), 1);
   EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
 }
@@ -332,7 +332,7 @@ TEST(PutCdOnline, Exactly32767RecordsFailAfterTheFirstPassReadsTheLast) {
   Harness harness;
   harness.AddDatabase(std::vector<std::uint8_t>(32767 * kAreaRecordLength));
   RunEnded end = harness.Run("C: 7");
-  EXPECT_EQ(end.errorNumber, 6);
+  EXPECT_EQ(NumberOf(end.errorNumber), 6);
   EXPECT_EQ(harness.files.Calls(FsCall::kReadAt), 1 + 32767);
   EXPECT_EQ(harness.files.Calls(FsCall::kWriteAt), 0);
 }

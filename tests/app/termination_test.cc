@@ -24,7 +24,7 @@ class Report : public ::testing::Test {
 
 TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
   Start({80, 25});
-  EXPECT_EQ(FinishRun({6, 65537}), 6);
+  EXPECT_EQ(FinishRun({ErrorNumber::kOverflow, 65537}), 6);
   EXPECT_EQ(display->Rows()[0], "");
   EXPECT_EQ(display->Rows()[1], "Error 6 at pgm-ctr: 65537");
   EXPECT_EQ(display->CursorRow(), 2);
@@ -33,14 +33,14 @@ TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
 
 TEST_F(Report, WithoutLocationShowsTheNumberOnly) {
   Start({80, 25});
-  EXPECT_EQ(FinishRun({52, 0}), 52);
+  EXPECT_EQ(FinishRun({ErrorNumber::kBadFileNumber, 0}), 52);
   EXPECT_EQ(display->Rows()[1], "Error 52");
 }
 
 TEST_F(Report, AfterTextEndingNearTheRowEndStartsOnTheNextRow) {
   Start({80, 25});
   PrintText(std::string(79, 't'));
-  FinishRun({61, 65548});
+  FinishRun({ErrorNumber::kDiskFull, 65548});
   EXPECT_EQ(display->Rows()[0], std::string(79, 't'));
   EXPECT_EQ(display->Rows()[1], "Error 61 at pgm-ctr: 65548");
 }
@@ -49,7 +49,7 @@ TEST_F(Report, OnTheBottomRowScrollsFirst) {
   Start({80, 25});
   for (int i = 0; i < 24; ++i) EndLine();
   PrintText("last");
-  FinishRun({71, 65538});
+  FinishRun({ErrorNumber::kDiskNotReady, 65538});
   EXPECT_EQ(display->Scrolls(), 1);
   EXPECT_EQ(display->Rows()[23], "last");
   EXPECT_EQ(display->Rows()[24], "Error 71 at pgm-ctr: 65538");
@@ -57,7 +57,7 @@ TEST_F(Report, OnTheBottomRowScrollsFirst) {
 
 TEST_F(Report, WrapsAtTheRightEdgeWithoutMovingAPiece) {
   Start({20, 5});
-  FinishRun({6, 65537});
+  FinishRun({ErrorNumber::kOverflow, 65537});
   EXPECT_EQ(display->Row(2), "Error 6 at pgm-ctr: ");
   EXPECT_EQ(display->Rows()[2], "65537");
 }
@@ -86,7 +86,7 @@ TEST_F(Report, EveryEndClosesTheAreaFilesStillOpen) {
   OpenAreaFile();
   OpenAreaFile();
   ASSERT_EQ(files.OpenHandles(), 2);
-  FinishRun({72, 65543});
+  FinishRun({ErrorNumber::kDiskMediaError, 65543});
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, EndRunOutcome,
 
 TEST(ExitStatus, AfterAFailureIsTheErrorNumber) {
   // A failure's number wins over whatever outcome the value carries.
-  EXPECT_EQ(ExitStatusOf({70, 65551, "", RunOutcome::kDiscMissing}), 70);
+  EXPECT_EQ(ExitStatusOf({ErrorNumber::kPermissionDenied, 65551, "", RunOutcome::kDiscMissing}), 70);
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ TEST_P(StoreFails, AtTheCloseOfAWrittenFileEndsTheRunAndClosesIt) {
   OpenAreaFile();
   WriteArea(1);
   RunEnded end = testing::EndOf([] { CloseAreaFile(); });
-  EXPECT_EQ(end.errorNumber, GetParam().errorNumber);
+  EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(end.location, GetParam().location);
   EXPECT_EQ(files.OpenHandles(), 0);
   EXPECT_EQ(FailureOf([] { CloseAreaFile(); }), 0) << "the file is closed once only";
@@ -332,7 +332,7 @@ TEST_F(MemoryFiles, RunLockIsTakenByTheFirstOpeningAndHeldUntilTheEndOfTheRun) {
   LockResult held = files.LockFile(other.handle);  // another run holds it
   files.Close(other.handle);
   RunEnded end = testing::EndOf([] { OpenAreaFile(); });
-  EXPECT_EQ(end.errorNumber, 70);
+  EXPECT_EQ(NumberOf(end.errorNumber), 70);
   EXPECT_EQ(end.location, 65536U + 15);
   EXPECT_EQ(files.OpenHandles(), 0);
   files.ReleaseLock(held.lock);
@@ -352,7 +352,7 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {
   CloseAreaFile();
   files.ReplaceFile("C:\\MWORK\\FAREA.DAT", Records(2));
   RunEnded end = testing::EndOf([] { OpenAreaFile(); });
-  EXPECT_EQ(end.errorNumber, 70);
+  EXPECT_EQ(NumberOf(end.errorNumber), 70);
   EXPECT_EQ(end.location, 65536U + 19);
   EXPECT_FALSE(end.detail.empty());
   EXPECT_EQ(files.OpenHandles(), 0);
@@ -362,7 +362,7 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {
 TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
   files.Inject(FsCall::kOwner, 1, FailWith(DosCode::kAccessDenied));
   RunEnded end = testing::EndOf([] { WorkAsAreaDirectoryOwner(); });
-  EXPECT_EQ(end.errorNumber, 75);
+  EXPECT_EQ(NumberOf(end.errorNumber), 75);
   EXPECT_EQ(end.location, 65536U + 18);
   EXPECT_EQ(end.detail, "refused");
   EXPECT_EQ(files.Calls(FsCall::kOpen), 0);
@@ -376,7 +376,7 @@ TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {
 
 TEST_F(MemoryFiles, FailuresCarryADatabaseUnitLocation) {
   RunEnded end = testing::EndOf([] { CountAreas(); });
-  EXPECT_EQ(end.errorNumber, 52);
+  EXPECT_EQ(NumberOf(end.errorNumber), 52);
   EXPECT_EQ(end.location / 65536, 1U);
   EXPECT_NE(end.location % 65536, 0U);
 }

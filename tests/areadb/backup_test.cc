@@ -145,7 +145,7 @@ TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
     DrivePrefix = "C:";
     if (digested) DigestTheRecords(3);
     RunEnded end = testing::EndOf([] { BackupAreaFile(); });
-    EXPECT_EQ(end.errorNumber, GetParam().errorNumber) << digested;
+    EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber) << digested;
     EXPECT_EQ(end.location, GetParam().location) << digested;
     EXPECT_EQ(files.OpenHandles(), 0);
     EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), data);
@@ -177,7 +177,7 @@ TEST_F(Backup, DatabaseChangedAfterTheDigestIsNoCopyOfIt) {
     files.AddFile("C:\\MWORK\\FAREA.006", changed);
   };
   RunEnded end = testing::EndOf([] { BackupAreaFile(); });
-  EXPECT_EQ(end.errorNumber, 57);
+  EXPECT_EQ(NumberOf(end.errorNumber), 57);
   EXPECT_EQ(end.location, 13U);
   ResetBackupDigest();
 }

@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   try {
     ParseCommandLine(text);
   } catch (const RunEnded& end) {
-    if (end.IsFailure() && end.errorNumber != 6) std::abort();
+    if (end.IsFailure() && end.errorNumber != ErrorNumber::kOverflow) std::abort();
     return 0;
   }
   // Accepted: the number is in range and the prefix is the text before the first blank.

@@ -16,6 +16,7 @@ inline RunEnded EndOf(const std::function<void()>& code) {
   return {};
 }
 
-inline int FailureOf(const std::function<void()>& code) { return EndOf(code).errorNumber; }
+inline int FailureOf(const std::function<void()>& code) { return NumberOf(EndOf(code).errorNumber);
+}
 
 }  // namespace cdonline::testing
