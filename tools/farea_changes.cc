@@ -119,6 +119,8 @@ class TextChanges : public ChangeReport {
             " records).\n");
   }
 
+  bool Differing() const override { return differing_ != 0; }
+
  private:
   std::string beforePath_, afterPath_;
   ReportOutput output_;
@@ -167,6 +169,8 @@ class JsonChanges : public ChangeReport {
   void Finish() override {
     output_("\n  ],\n  \"differing\": " + std::to_string(differing_) + "\n}\n");
   }
+
+  bool Differing() const override { return differing_ != 0; }
 
  private:
   std::string afterName_, beforeName_;

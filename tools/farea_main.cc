@@ -57,9 +57,16 @@ const char* Cause(const DosStatus& status) {
   }
 }
 
-int Fail(const std::string& path, const char* cause) {
+// Exit statuses. --changes ends as diff does: the files agree, differ, or could not be
+// compared (a file missing or unreadable, the report not written, a wrong command line).
+constexpr int kFailed = 1;
+constexpr int kChangesAgree = 0;
+constexpr int kChangesDiffer = 1;
+constexpr int kChangesTrouble = 2;
+
+int Fail(const std::string& path, const char* cause, int status = kFailed) {
   std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause);
-  return 1;
+  return status;
 }
 
 // A database file opened for reading, record by record.
@@ -144,9 +151,9 @@ ReportOutput StandardOutput() {
   };
 }
 
-// The end of every run that wrote a report: 0, or 1 with a message when it could not be
-// written (a full disk, a closed pipe).
-int FinishOutput() { return FinishStandardOutput("farea") ? 0 : 1; }
+// The end of every run that wrote a report: whether it could be written, with a message when
+// it could not (a full disk, a closed pipe).
+bool FinishOutput() { return FinishStandardOutput("farea"); }
 
 int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
   file.WarnOfAPartialRecord();
@@ -158,7 +165,7 @@ int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
     return Fail(file.Path(), file.Failure());
   }
   report->Finish();
-  return FinishOutput();
+  return FinishOutput() ? 0 : kFailed;
 }
 
 int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
@@ -183,11 +190,12 @@ int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
   for (RecordFile* file : {&before, &after}) {
     if (file->Failure() != nullptr) {
       FinishOutput();
-      return Fail(file->Path(), file->Failure());
+      return Fail(file->Path(), file->Failure(), kChangesTrouble);
     }
   }
   report->Finish();
-  return FinishOutput();
+  if (!FinishOutput()) return kChangesTrouble;
+  return report->Differing() ? kChangesDiffer : kChangesAgree;
 }
 
 int Usage(const std::string& complaint) {
@@ -208,11 +216,11 @@ int main(int argc, char** argv) {
     std::string argument = argv[i];
     if (argument == "--help") {
       std::fputs(kUsage, stdout);
-      return FinishOutput();
+      return FinishOutput() ? 0 : kFailed;
     }
     if (argument == "--version") {
       std::printf("farea %s\n", CDONLINE_VERSION);
-      return FinishOutput();
+      return FinishOutput() ? 0 : kFailed;
     }
     if (argument == "--json") {
       json = true;
@@ -241,10 +249,12 @@ int main(int argc, char** argv) {
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
-  if (data.Failure() != nullptr) return Fail(data.Path(), data.Failure());
+  if (data.Failure() != nullptr) {
+    return Fail(data.Path(), data.Failure(), changes ? kChangesTrouble : kFailed);
+  }
   if (changes) {
     RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", BackupFilePathFor(*prefix));
-    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure());
+    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure(), kChangesTrouble);
     return ShowChanges(backup, data, json ? ChangeFormat::kJson : ChangeFormat::kText);
   }
   if (discs) return ShowRecords(data, DiscsReport(StandardOutput()));

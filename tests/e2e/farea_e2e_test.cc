@@ -184,9 +184,67 @@ TEST(Farea, ReadOnlyFileIsShown) {
   EXPECT_NE(run.output.find("  disc 4: 1 area\n"), std::string::npos);
 }
 
+// --changes ends as diff does: 0 when the two files agree, 1 when they differ, 2 when they
+// cannot be compared.
+struct ChangesStatusCase {
+  const char* name;
+  const char* backup;   // "same", "changed" (one byte), "missing", "directory"
+  bool database;        // whether FAREA.DAT exists
+  const char* options;  // after --changes
+  const char* output;   // where standard output goes: "pipe" or a file
+  int status;
+  std::string errors;
+};
+
+class FareaChangesStatus : public ::testing::TestWithParam<ChangesStatusCase> {};
+
+TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
+  const ChangesStatusCase& c = GetParam();
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  // Two records of raw bytes: any 4096 bytes are a record.
+  std::vector<std::uint8_t> bytes(2 * kAreaRecordLength, 0x20);
+  bytes[100] = 0x41;
+  if (c.database) WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  std::string backup = c.backup;
+  if (backup == "changed") bytes[kAreaRecordLength + 3000] ^= 0x01;
+  if (backup == "same" || backup == "changed") WriteBytes(dir / "MWORK/FAREA.006", bytes);
+  if (backup == "directory") MakeDirectory(dir / "MWORK/FAREA.006");
+  std::string command = "exec \"$0\" C: --changes " + std::string(c.options);
+  if (std::string(c.output) != "pipe") command += " > " + std::string(c.output);
+  PlainRun run = RunPlain({"/bin/sh", "-c", command, FareaProgram()},
+                          {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
+  EXPECT_EQ(run.exitStatus, c.status) << run.errors;
+  EXPECT_EQ(run.errors, c.errors);
+  EXPECT_EQ(run.output.empty(), c.status == 2) << run.output;
+}
+
+const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: no such file\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FareaChangesStatus,
+    ::testing::Values(
+        ChangesStatusCase{"Agree", "same", true, "", "pipe", 0, ""},
+        ChangesStatusCase{"AgreeAsJson", "same", true, "--json", "pipe", 0, ""},
+        ChangesStatusCase{"Differ", "changed", true, "", "pipe", 1, ""},
+        ChangesStatusCase{"DifferAsJson", "changed", true, "--json", "pipe", 1, ""},
+        ChangesStatusCase{"NoBackup", "missing", true, "", "pipe", 2, kNoBackup},
+        ChangesStatusCase{"NoBackupAsJson", "missing", true, "--json", "pipe", 2, kNoBackup},
+        ChangesStatusCase{"BackupIsADirectory", "directory", true, "", "pipe", 2,
+                          "farea: C:\\MWORK\\FAREA.006: access denied\n"},
+        ChangesStatusCase{"NoDatabase", "same", false, "", "pipe", 2,
+                          "farea: C:\\MWORK\\FAREA.DAT: no such file\n"},
+        ChangesStatusCase{"ReportNotWritten", "changed", true, "", "/dev/full", 2,
+                          "farea: cannot write standard output: No space left on device\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(Farea, WrongCommandLinesAreUsageErrors) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"C:", "--disc"}, {"C:", "--disc", "x"}, {"C:", "--bogus"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"C:", "--disc"},
+                                                    {"C:", "--disc", "x"},
+                                                    {"C:", "--bogus"},
+                                                    {"C:", "--changes", "--disc", "3"},
+                                                    {"C:", "--changes", "--discs"}}) {
     std::vector<std::string> argv = {FareaProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     PlainRun run = RunPlain(argv, kEnvironment);
