@@ -139,6 +139,54 @@ TEST(Farea, JsonGivesEveryFieldOfEveryRecord) {
   EXPECT_EQ(full["offlineCdNumber"], -2);
 }
 
+// Text fields holding the bytes at the edges of JSON's and code page 437's ranges, as raw
+// bytes in a record of blanks: each field's text, and what it reads as in JSON (UTF-8).
+struct BoundaryText {
+  const char* field;
+  size_t offset;
+  std::string bytes;
+  std::string json;
+};
+
+const BoundaryText kBoundaryTexts[] = {
+    {"text0", 0, "\0x"s, "\0x"s},                // a leading NUL stays
+    {"text1", 41, "a\x1f", "a\x1f"},             // the last control byte
+    {"text2", 122, "a\x7f", "a\u2302"},          // DEL is code page 437's house
+    {"text3", 203, "a\x9b", "a\u00a2"},          // a C1 control in Latin-1, a cent here
+    {"text4", 284, "\xe0\xff", "\u03b1\u00a0"},  // alpha; the last byte, a no-break space
+    {"text5", 365, "\0\x1f\x7f\x9b\xe0\"\\"s, "\0\x1f\u2302\u00a2\u03b1\"\\"s},
+};
+
+std::vector<std::uint8_t> BoundaryRecord(bool withTexts) {
+  std::vector<std::uint8_t> record(kAreaRecordLength, ' ');
+  if (!withTexts) return record;
+  for (const BoundaryText& text : kBoundaryTexts) {
+    std::copy(text.bytes.begin(), text.bytes.end(),
+              record.begin() + static_cast<ptrdiff_t>(text.offset));
+  }
+  return record;
+}
+
+// nlohmann::json parses strictly: a raw control byte or a byte that is not UTF-8 in the
+// output fails the parse.
+TEST(Farea, JsonOfBoundaryBytesParsesToTheirCodePageCharacters) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), BoundaryRecord(true));
+  WriteBytes(dir / "MWORK/FAREA.006", BoundaryRecord(false));
+  std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"},
+                                                    {"DOS_DRIVE_C", dir.path()}};
+  PlainRun records = Farea(dir / "MWORK/FAREA.DAT", {"C:", "--json"}, environment);
+  ASSERT_EQ(records.exitStatus, 0) << records.errors;
+  nlohmann::json shown = nlohmann::json::parse(records.output)["records"][0];
+  PlainRun changes = Farea(dir / "MWORK/FAREA.DAT", {"C:", "--changes", "--json"}, environment);
+  ASSERT_EQ(changes.exitStatus, 1) << changes.errors;
+  nlohmann::json changed = nlohmann::json::parse(changes.output)["records"][0]["changes"];
+  for (const BoundaryText& text : kBoundaryTexts) {
+    EXPECT_EQ(shown[text.field], text.json) << text.field;
+    EXPECT_EQ(changed[text.field], nlohmann::json::array({"", text.json})) << text.field;
+  }
+}
+
 TEST(Farea, TableMakesControlBytesVisible) {
   ScratchDir dir;
   MakeDirectory(dir / "MWORK");
