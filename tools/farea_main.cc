@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areadb/area_file.h"
+#include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
 #include "platform/dos_fs.h"
 #include "platform/host_dos_fs.h"
@@ -69,26 +70,20 @@ int Fail(const std::string& path, const char* cause, int status = kFailed) {
   return status;
 }
 
-// A database file opened for reading, record by record.
+// A database file read record by record, named as the operator wrote it in every message.
 class RecordFile {
  public:
   RecordFile(HostDosFileSystem& files, std::string shownPath, const std::string& dosPath)
-      : files_(files), path_(std::move(shownPath)) {
-    if (HasBadNameCharacter(dosPath)) {
-      failure_ = "bad file name";
+      : file_(files, dosPath), path_(std::move(shownPath)) {
+    if (!file_.OpenStatus().Ok()) {
+      failure_ = Cause(file_.OpenStatus());
       return;
     }
-    OpenResult opened = files_.Open(dosPath, FileAccess::kReadOnly);
-    if (!opened.status.Ok()) {
-      failure_ = Cause(opened.status);
-      return;
-    }
-    handle_ = opened.handle;
-    if (opened.characterDevice) {
+    if (file_.IsDevice()) {
       failure_ = "not a disk file";
       return;
     }
-    LengthResult length = files_.Length(handle_);
+    LengthResult length = file_.Length();
     if (!length.status.Ok()) {
       failure_ = Cause(length.status);
       return;
@@ -96,11 +91,6 @@ class RecordFile {
     records_ = static_cast<size_t>(length.length) / kAreaRecordLength;
     partial_ = static_cast<size_t>(length.length) % kAreaRecordLength;
   }
-  ~RecordFile() {
-    if (handle_ >= 0) files_.Close(handle_);
-  }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
 
   const char* Failure() const { return failure_; }
   const std::string& Path() const { return path_; }
@@ -115,9 +105,7 @@ class RecordFile {
   size_t ReadPiece(size_t n, AreaRecord& record) {
     if (Read(n, record)) return kAreaRecordLength;
     if (Failure() != nullptr || n != records_ + 1 || partial_ == 0) return 0;
-    record.fill(0);
-    TransferResult read = files_.ReadAt(
-        handle_, static_cast<std::int64_t>(records_ * kAreaRecordLength), std::span(record));
+    TransferResult read = file_.ReadRecord(n, record);
     if (!read.status.Ok()) failure_ = Cause(read.status);
     return read.status.Ok() ? std::min(read.count, partial_) : 0;
   }
@@ -125,8 +113,7 @@ class RecordFile {
   // the read failed.
   bool Read(size_t n, AreaRecord& record) {
     if (n > records_) return false;
-    TransferResult read =
-        files_.ReadAt(handle_, static_cast<std::int64_t>((n - 1) * kAreaRecordLength), record);
+    TransferResult read = file_.ReadRecord(n, record);
     if (!read.status.Ok()) failure_ = Cause(read.status);
     if (!read.status.Ok() || read.count < kAreaRecordLength) {
       records_ = n - 1;  // the file shrank while it was read
@@ -136,9 +123,8 @@ class RecordFile {
   }
 
  private:
-  HostDosFileSystem& files_;
+  AreaFileReader file_;
   std::string path_;
-  FileHandle handle_ = -1;
   const char* failure_ = nullptr;
   size_t records_ = 0;
   size_t partial_ = 0;
