@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
-#include "areadb/area_accessors.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch_dir.h"
@@ -76,28 +75,26 @@ TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
             "Online CD-ROM areas: none\n");
 }
 
-// A record with every field set, unusual bytes included.
+// A record with every field set, unusual bytes included, written byte by byte from the record
+// format so that no setter under test builds it.
 AreaRecord FullRecord() {
   AreaRecord record = OfflineCdArea(-2, "  lead\x01 ctrl\x84");
-  AreaRecord saved = AreaBuffer;
-  AreaBuffer = record;
-  std::string texts[] = {"one", "two \"quoted\"", "back\\slash", "", "\xC9\xCD\xBB"};
-  SetText1(texts[0]);
-  SetText2(texts[1]);
-  SetText3(texts[2]);
-  SetText4(texts[3]);
-  SetText5(texts[4]);
-  for (std::int16_t entry = 1; entry <= 10; ++entry) {
-    std::string text = "entry " + std::to_string(entry);
-    SetListText(entry, text);
+  auto put = [&record](size_t offset, const std::string& text) {
+    std::copy(text.begin(), text.end(), record.begin() + static_cast<ptrdiff_t>(offset));
+    record[offset + text.size()] = 0;
+  };
+  put(41, "one");              // text1
+  put(122, "two \"quoted\"");  // text2
+  put(203, "back\\slash");     // text3
+  put(365, "\xC9\xCD\xBB");    // text5
+  for (size_t entry = 1; entry <= 10; ++entry) {
+    put(446 + 81 * (entry - 1), "entry " + std::to_string(entry));  // listText
   }
-  SetValue0(-32768);
-  SetValue1(32767);
-  SetValue2(1);
-  SetFlag0(1);
-  SetFlag4(1);
-  record = AreaBuffer;
-  AreaBuffer = saved;
+  const std::uint8_t numbers[] = {0x00, 0x80,   // value0 -32768
+                                  0xFF, 0x7F,   // value1 32767
+                                  0x01, 0x00};  // value2 1
+  std::copy(std::begin(numbers), std::end(numbers), record.begin() + 1256);
+  record[1262] |= 0x11;  // flag0 and flag4, beside cdRomFlag and offlineFlag
   return record;
 }
 
