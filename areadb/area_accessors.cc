@@ -91,17 +91,16 @@ void SetValue2(AreaRecord& record, std::int16_t value) {
 }
 
 void BlankRecord(AreaRecord& record) {
-  for (FieldSpan text : {kText0, kText1, kText2, kText3, kText4, kText5}) {
-    EncodeFieldText(FieldBytes(record, text), "");
+  for (const RecordField& field : kRecordFields) {
+    for (size_t entry = 1; entry <= field.entries; ++entry) {
+      auto bytes = FieldBytes(record, field.Entry(entry));
+      if (field.kind == FieldKind::kText || field.kind == FieldKind::kReserved) {
+        EncodeFieldText(bytes, "");
+      } else {
+        std::fill(bytes.begin(), bytes.end(), 0);
+      }
+    }
   }
-  for (size_t entry = 1; entry <= kListTextEntries; ++entry) {
-    EncodeFieldText(FieldBytes(record, ListTextEntry(entry)), "");
-  }
-  for (FieldSpan zeroed : {kValue0, kValue1, kValue2, kFlagBits, kOfflineCdNumber}) {
-    auto bytes = FieldBytes(record, zeroed);
-    std::fill(bytes.begin(), bytes.end(), 0);
-  }
-  EncodeFieldText(FieldBytes(record, kReserved), "");
 }
 
 std::int16_t GetFlag0() { return GetFlag0(AreaBuffer); }

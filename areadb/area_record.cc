@@ -6,6 +6,12 @@ namespace cdonline {
 
 AreaRecord AreaBuffer{};
 
+std::string EntryName(const RecordField& field, size_t entry) {
+  std::string name(field.name);
+  if (field.entries > 1) name += std::to_string(entry);
+  return name;
+}
+
 std::span<std::uint8_t> FieldBytes(AreaRecord& record, FieldSpan field) {
   return std::span(record).subspan(field.offset, field.width);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "areadb/area_file.h"
+#include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
@@ -23,40 +24,12 @@ namespace {
 constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
 constexpr size_t kCompareChunk = 64 * 1024;
 
-// A file opened for the comparison, closed on every way out.
-class ComparedFile {
- public:
-  ComparedFile(const std::string& path, ErrorLocation location) : files_(CurrentHost().files) {
-    OpenResult opened = files_.Open(path, FileAccess::kReadOnly);
-    if (!opened.status.Ok()) RaiseDosFailure(opened.status, location);
-    handle_ = opened.handle;
-    device_ = opened.characterDevice;
-    identity_ = opened.identity;
-  }
-  ~ComparedFile() { files_.Close(handle_); }
-  ComparedFile(const ComparedFile&) = delete;
-  ComparedFile& operator=(const ComparedFile&) = delete;
-
-  bool IsDevice() const { return device_; }
-  const FileIdentity& Identity() const { return identity_; }
-  std::int64_t Length(ErrorLocation location) {
-    LengthResult length = files_.Length(handle_);
-    if (!length.status.Ok()) RaiseDosFailure(length.status, location);
-    return length.length;
-  }
-  // Fills `bytes` from `offset`; fewer bytes only at the end of the file.
-  size_t Read(std::int64_t offset, std::span<std::uint8_t> bytes, ErrorLocation location) {
-    TransferResult read = files_.ReadAt(handle_, offset, bytes);
-    if (!read.status.Ok()) RaiseDosFailure(read.status, location);
-    return read.count;
-  }
-
- private:
-  DosFileSystem& files_;
-  FileHandle handle_ = -1;
-  bool device_ = false;
-  FileIdentity identity_;
-};
+// The outcome of a call on a compared file; a failure ends the run at `location`.
+template <typename Result>
+Result Checked(Result result, ErrorLocation location) {
+  if (!result.status.Ok()) RaiseDosFailure(result.status, location);
+  return result;
+}
 
 // The digest of the records a pass took in, and how many.
 using DigestState = std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)>;
@@ -101,8 +74,10 @@ void BackupAreaFile() {
 }
 
 void VerifyBackup() {
-  ComparedFile backup(BackupFilePath(), kBackupUnreadable);
-  ComparedFile data(AreaFilePath(), kDataFileUnreadable);
+  AreaFileReader backup(CurrentHost().files, BackupFilePath());
+  if (!backup.OpenStatus().Ok()) RaiseDosFailure(backup.OpenStatus(), kBackupUnreadable);
+  AreaFileReader data(CurrentHost().files, AreaFilePath());
+  if (!data.OpenStatus().Ok()) RaiseDosFailure(data.OpenStatus(), kDataFileUnreadable);
   RequireTheRunsAreaFile(data.Identity());
   // A second name of the database itself is no backup: it changes with every record.
   if (backup.Identity() == data.Identity()) {
@@ -111,8 +86,10 @@ void VerifyBackup() {
                  "not a copy");
   }
   if (backup.IsDevice() || data.IsDevice()) RaiseFailure(kNotACopy, kBackupDiffers);
-  std::int64_t length = data.Length(kDataFileUnreadable);
-  if (backup.Length(kBackupUnreadable) != length) RaiseFailure(kNotACopy, kBackupDiffers);
+  std::int64_t length = Checked(data.Length(), kDataFileUnreadable).length;
+  if (Checked(backup.Length(), kBackupUnreadable).length != length) {
+    RaiseFailure(kNotACopy, kBackupDiffers);
+  }
   std::vector<std::uint8_t> expected(kCompareChunk);
   std::vector<std::uint8_t> copied(kCompareChunk);
   // The records of the digest: FAREA.006 alone is read.
@@ -123,7 +100,8 @@ void VerifyBackup() {
     DigestState copy = NewDigest();
     for (std::int64_t offset = 0; offset < digested;) {
       auto piece = static_cast<size_t>(std::min<std::int64_t>(digested - offset, kCompareChunk));
-      size_t got = backup.Read(offset, std::span(copied).first(piece), kBackupUnreadable);
+      size_t got =
+          Checked(backup.ReadAt(offset, std::span(copied).first(piece)), kBackupUnreadable).count;
       if (got == 0) RaiseFailure(kNotACopy, kBackupDiffers);
       XXH3_128bits_update(copy.get(), copied.data(), got);
       offset += static_cast<std::int64_t>(got);
@@ -136,8 +114,10 @@ void VerifyBackup() {
   for (std::int64_t offset = digested; offset < length;) {
     // No more than is left, so that the last piece needs no read at the end of the file.
     auto piece = static_cast<size_t>(std::min<std::int64_t>(length - offset, kCompareChunk));
-    size_t got = data.Read(offset, std::span(expected).first(piece), kDataFileUnreadable);
-    size_t gotCopy = backup.Read(offset, std::span(copied).first(piece), kBackupUnreadable);
+    size_t got =
+        Checked(data.ReadAt(offset, std::span(expected).first(piece)), kDataFileUnreadable).count;
+    size_t gotCopy =
+        Checked(backup.ReadAt(offset, std::span(copied).first(piece)), kBackupUnreadable).count;
     if (got == 0 || gotCopy != got ||
         !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
                     copied.begin())) {

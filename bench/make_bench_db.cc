@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "areadb/area_accessors.h"
 #include "tools/new_database.h"
+#include "tools/record_with_fields.h"
 
 int main(int argc, char** argv) {
   using namespace cdonline;
@@ -26,20 +26,19 @@ int main(int argc, char** argv) {
     NewDatabase database(directory);
     long nextDisc = 0;  // areas of disc 7 at (k + 0.5) * records / discRecords
     for (long n = 1; n <= records; ++n) {
-      AreaRecord record{};
-      BlankRecord(record);
       bool ofDisc =
           nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
       if (ofDisc) ++nextDisc;
-      SetCdRomFlag(record, 1);
-      SetOfflineFlag(record, n == 1 ? 0 : 1);
-      SetOfflineCdNumber(record, n == 1 ? 0 : ofDisc ? 7 : 3);
-      std::string name = "Area " + std::to_string(n);
-      SetText0(record, name);
+      AreaRecord record = RecordWithFields({{"cdRomFlag", "1"},
+                                            {"offlineFlag", n == 1 ? "0" : "1"},
+                                            {"offlineCdNumber", n == 1   ? "0"
+                                                                : ofDisc ? "7"
+                                                                         : "3"},
+                                            {"text0", "Area " + std::to_string(n)}});
       database.Append(record);
     }
     database.Close();
-  } catch (const std::runtime_error& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "make_bench_db: %s\n", error.what());
     return 1;
   }

@@ -1,11 +1,10 @@
 #include "tools/farea_changes.h"
 
 #include <algorithm>
-#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-#include "areadb/area_accessors.h"
 
 namespace cdonline {
 namespace {
@@ -17,43 +16,6 @@ struct FieldChange {
   std::string beforeJson, afterJson;  // for scripts; the same
 };
 
-struct NamedField {
-  std::string name;
-  bool isText;
-  std::function<std::string(const AreaRecord&)> text;
-  std::function<std::int16_t(const AreaRecord&)> number;
-};
-
-std::vector<NamedField> Fields() {
-  std::vector<NamedField> fields = {
-      {"text0", true, [](const AreaRecord& r) { return GetText0(r); }, {}},
-      {"text1", true, [](const AreaRecord& r) { return GetText1(r); }, {}},
-      {"text2", true, [](const AreaRecord& r) { return GetText2(r); }, {}},
-      {"text3", true, [](const AreaRecord& r) { return GetText3(r); }, {}},
-      {"text4", true, [](const AreaRecord& r) { return GetText4(r); }, {}},
-      {"text5", true, [](const AreaRecord& r) { return GetText5(r); }, {}},
-  };
-  for (std::int16_t entry = 1; entry <= static_cast<std::int16_t>(kListTextEntries); ++entry) {
-    fields.push_back({"listText" + std::to_string(entry),
-                      true,
-                      [entry](const AreaRecord& r) { return GetListText(r, entry); },
-                      {}});
-  }
-  auto number = [&fields](const char* name, std::int16_t (*get)(const AreaRecord&)) {
-    fields.push_back({name, false, {}, get});
-  };
-  number("value0", GetValue0);
-  number("value1", GetValue1);
-  number("value2", GetValue2);
-  number("flag0", GetFlag0);
-  number("cdRomFlag", GetCdRomFlag);
-  number("flag2", GetFlag2);
-  number("offlineFlag", GetOfflineFlag);
-  number("flag4", GetFlag4);
-  number("offlineCdNumber", GetOfflineCdNumber);
-  return fields;
-}
-
 // In steps: for "\"" + text, g++ 12 at -O2 and above warns of an overlapping copy.
 std::string Quoted(const std::string& text) {
   std::string quoted(1, '"');
@@ -63,21 +25,38 @@ std::string Quoted(const std::string& text) {
 }
 
 std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& after) {
-  static const std::vector<NamedField> kFields = Fields();
   std::vector<FieldChange> changes;
-  for (const NamedField& field : kFields) {
-    if (field.isText) {
-      std::string old = field.text(before), now = field.text(after);
-      if (old != now) {
-        changes.push_back({field.name, Quoted(VisibleText(old)), Quoted(VisibleText(now)),
-                           JsonString(old), JsonString(now)});
-      }
-    } else {
-      std::int16_t old = field.number(before), now = field.number(after);
-      if (old != now) {
-        changes.push_back({field.name, std::to_string(old), std::to_string(now),
-                           std::to_string(old), std::to_string(now)});
-      }
+  auto text = [&](std::string name, FieldSpan span) {
+    std::string old = DecodeFieldText(FieldBytes(before, span));
+    std::string now = DecodeFieldText(FieldBytes(after, span));
+    if (old != now) {
+      changes.push_back({std::move(name), Quoted(VisibleText(old)), Quoted(VisibleText(now)),
+                         JsonString(old), JsonString(now)});
+    }
+  };
+  auto number = [&](std::string_view name, int old, int now) {
+    if (old != now) {
+      changes.push_back({std::string(name), std::to_string(old), std::to_string(now),
+                         std::to_string(old), std::to_string(now)});
+    }
+  };
+  for (const RecordField& field : kRecordFields) {
+    switch (field.kind) {
+      case FieldKind::kText:
+        for (size_t entry = 1; entry <= field.entries; ++entry) {
+          text(EntryName(field, entry), field.Entry(entry));
+        }
+        break;
+      case FieldKind::kNumber:
+        number(field.name, ReadInt16(before, field.Entry(1)), ReadInt16(after, field.Entry(1)));
+        break;
+      case FieldKind::kFlags:
+        for (const NamedFlag& flag : kNamedFlags) {
+          number(flag.name, TestFlagBit(before, flag.number), TestFlagBit(after, flag.number));
+        }
+        break;
+      case FieldKind::kReserved:
+        break;
     }
   }
   if (changes.empty()) {
@@ -140,6 +119,8 @@ class TextChanges : public ChangeReport {
             " records).\n");
   }
 
+  bool Differing() const override { return differing_ != 0; }
+
  private:
   std::string beforePath_, afterPath_;
   ReportOutput output_;
@@ -188,6 +169,8 @@ class JsonChanges : public ChangeReport {
   void Finish() override {
     output_("\n  ],\n  \"differing\": " + std::to_string(differing_) + "\n}\n");
   }
+
+  bool Differing() const override { return differing_ != 0; }
 
  private:
   std::string afterName_, beforeName_;

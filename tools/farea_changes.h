@@ -20,6 +20,8 @@ class ChangeReport {
   // the two differ: a difference as much as a changed field, since the backup is not a copy.
   virtual void AddPiece(size_t recordNumber, size_t beforeBytes, size_t afterBytes) = 0;
   virtual void Finish() = 0;
+  // Whether any record added so far differs.
+  virtual bool Differing() const = 0;
 };
 
 enum class ChangeFormat { kText, kJson };

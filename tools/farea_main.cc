@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "areadb/area_file.h"
+#include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
 #include "platform/dos_fs.h"
 #include "platform/host_dos_fs.h"
@@ -57,31 +58,32 @@ const char* Cause(const DosStatus& status) {
   }
 }
 
-int Fail(const std::string& path, const char* cause) {
+// Exit statuses. --changes ends as diff does: the files agree, differ, or could not be
+// compared (a file missing or unreadable, the report not written, a wrong command line).
+constexpr int kFailed = 1;
+constexpr int kChangesAgree = 0;
+constexpr int kChangesDiffer = 1;
+constexpr int kChangesTrouble = 2;
+
+int Fail(const std::string& path, const char* cause, int status = kFailed) {
   std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause);
-  return 1;
+  return status;
 }
 
-// A database file opened for reading, record by record.
+// A database file read record by record, named as the operator wrote it in every message.
 class RecordFile {
  public:
   RecordFile(HostDosFileSystem& files, std::string shownPath, const std::string& dosPath)
-      : files_(files), path_(std::move(shownPath)) {
-    if (HasBadNameCharacter(dosPath)) {
-      failure_ = "bad file name";
+      : file_(files, dosPath), path_(std::move(shownPath)) {
+    if (!file_.OpenStatus().Ok()) {
+      failure_ = Cause(file_.OpenStatus());
       return;
     }
-    OpenResult opened = files_.Open(dosPath, FileAccess::kReadOnly);
-    if (!opened.status.Ok()) {
-      failure_ = Cause(opened.status);
-      return;
-    }
-    handle_ = opened.handle;
-    if (opened.characterDevice) {
+    if (file_.IsDevice()) {
       failure_ = "not a disk file";
       return;
     }
-    LengthResult length = files_.Length(handle_);
+    LengthResult length = file_.Length();
     if (!length.status.Ok()) {
       failure_ = Cause(length.status);
       return;
@@ -89,11 +91,6 @@ class RecordFile {
     records_ = static_cast<size_t>(length.length) / kAreaRecordLength;
     partial_ = static_cast<size_t>(length.length) % kAreaRecordLength;
   }
-  ~RecordFile() {
-    if (handle_ >= 0) files_.Close(handle_);
-  }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
 
   const char* Failure() const { return failure_; }
   const std::string& Path() const { return path_; }
@@ -108,9 +105,7 @@ class RecordFile {
   size_t ReadPiece(size_t n, AreaRecord& record) {
     if (Read(n, record)) return kAreaRecordLength;
     if (Failure() != nullptr || n != records_ + 1 || partial_ == 0) return 0;
-    record.fill(0);
-    TransferResult read = files_.ReadAt(
-        handle_, static_cast<std::int64_t>(records_ * kAreaRecordLength), std::span(record));
+    TransferResult read = file_.ReadRecord(n, record);
     if (!read.status.Ok()) failure_ = Cause(read.status);
     return read.status.Ok() ? std::min(read.count, partial_) : 0;
   }
@@ -118,8 +113,7 @@ class RecordFile {
   // the read failed.
   bool Read(size_t n, AreaRecord& record) {
     if (n > records_) return false;
-    TransferResult read =
-        files_.ReadAt(handle_, static_cast<std::int64_t>((n - 1) * kAreaRecordLength), record);
+    TransferResult read = file_.ReadRecord(n, record);
     if (!read.status.Ok()) failure_ = Cause(read.status);
     if (!read.status.Ok() || read.count < kAreaRecordLength) {
       records_ = n - 1;  // the file shrank while it was read
@@ -129,9 +123,8 @@ class RecordFile {
   }
 
  private:
-  HostDosFileSystem& files_;
+  AreaFileReader file_;
   std::string path_;
-  FileHandle handle_ = -1;
   const char* failure_ = nullptr;
   size_t records_ = 0;
   size_t partial_ = 0;
@@ -144,9 +137,9 @@ ReportOutput StandardOutput() {
   };
 }
 
-// The end of every run that wrote a report: 0, or 1 with a message when it could not be
-// written (a full disk, a closed pipe).
-int FinishOutput() { return FinishStandardOutput("farea") ? 0 : 1; }
+// The end of every run that wrote a report: whether it could be written, with a message when
+// it could not (a full disk, a closed pipe).
+bool FinishOutput() { return FinishStandardOutput("farea"); }
 
 int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
   file.WarnOfAPartialRecord();
@@ -158,7 +151,7 @@ int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
     return Fail(file.Path(), file.Failure());
   }
   report->Finish();
-  return FinishOutput();
+  return FinishOutput() ? 0 : kFailed;
 }
 
 int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
@@ -183,11 +176,12 @@ int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
   for (RecordFile* file : {&before, &after}) {
     if (file->Failure() != nullptr) {
       FinishOutput();
-      return Fail(file->Path(), file->Failure());
+      return Fail(file->Path(), file->Failure(), kChangesTrouble);
     }
   }
   report->Finish();
-  return FinishOutput();
+  if (!FinishOutput()) return kChangesTrouble;
+  return report->Differing() ? kChangesDiffer : kChangesAgree;
 }
 
 int Usage(const std::string& complaint) {
@@ -208,11 +202,11 @@ int main(int argc, char** argv) {
     std::string argument = argv[i];
     if (argument == "--help") {
       std::fputs(kUsage, stdout);
-      return FinishOutput();
+      return FinishOutput() ? 0 : kFailed;
     }
     if (argument == "--version") {
       std::printf("farea %s\n", CDONLINE_VERSION);
-      return FinishOutput();
+      return FinishOutput() ? 0 : kFailed;
     }
     if (argument == "--json") {
       json = true;
@@ -241,10 +235,12 @@ int main(int argc, char** argv) {
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
-  if (data.Failure() != nullptr) return Fail(data.Path(), data.Failure());
+  if (data.Failure() != nullptr) {
+    return Fail(data.Path(), data.Failure(), changes ? kChangesTrouble : kFailed);
+  }
   if (changes) {
     RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", BackupFilePathFor(*prefix));
-    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure());
+    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure(), kChangesTrouble);
     return ShowChanges(backup, data, json ? ChangeFormat::kJson : ChangeFormat::kText);
   }
   if (discs) return ShowRecords(data, DiscsReport(StandardOutput()));

@@ -105,6 +105,16 @@ std::string VisibleText(const std::string& bytes) {
 
 namespace {
 
+// The named flags without a column of their own, each as its number when set.
+std::string FlagsColumn(const AreaRecord& record) {
+  std::string flags;
+  for (const NamedFlag& flag : kNamedFlags) {
+    if (flag.number == kCdRomFlag || flag.number == kOfflineFlag) continue;
+    flags += TestFlagBit(record, flag.number) ? static_cast<char>('0' + flag.number) : '-';
+  }
+  return flags;
+}
+
 class Table : public AreaReport {
  public:
   Table(std::optional<std::int16_t> disc, ReportOutput output)
@@ -118,11 +128,9 @@ class Table : public AreaReport {
     bool cdRom = GetCdRomFlag(record) == 1;
     bool offline = GetOfflineFlag(record) == 1;
     std::int16_t number = GetOfflineCdNumber(record);
-    std::string flags = std::string(GetFlag0(record) == 1 ? "0" : "-") +
-                        (GetFlag2(record) == 1 ? "2" : "-") + (GetFlag4(record) == 1 ? "4" : "-");
     output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
             "  " + Padded(offline ? "yes" : "no", 7) + "  " +
-            Padded(std::to_string(number), 5, true) + "  " + Padded(flags, 5) + "  " +
+            Padded(std::to_string(number), 5, true) + "  " + Padded(FlagsColumn(record), 5) + "  " +
             VisibleText(GetText0(record)) + "\n");
     if (number != 0) ++offlineDiscs_[number];
     if (cdRom && !offline) {
@@ -167,6 +175,19 @@ class Table : public AreaReport {
   size_t onlineCount_ = 0;
 };
 
+// A text field as a JSON string; a list of them as an array.
+std::string JsonText(const AreaRecord& record, const RecordField& field) {
+  auto text = [&](size_t entry) {
+    return JsonString(DecodeFieldText(FieldBytes(record, field.Entry(entry))));
+  };
+  if (field.entries == 1) return text(1);
+  std::string list = "[";
+  for (size_t entry = 1; entry <= field.entries; ++entry) {
+    list += (entry > 1 ? ", " : "") + text(entry);
+  }
+  return list + "]";
+}
+
 class Json : public AreaReport {
  public:
   Json(const std::string& path, std::optional<std::int16_t> disc, size_t partialRecordBytes,
@@ -180,30 +201,27 @@ class Json : public AreaReport {
     if (!Shown(record, disc_)) return;
     std::string out = separator_;
     separator_ = ",\n";
-    auto field = [&out](const char* name, const std::string& value) {
-      out += ", \"" + std::string(name) + "\": " + value;
+    auto field = [&out](const auto& named, const std::string& value) {
+      out += ", \"" + std::string(named.name) + "\": " + value;
     };
     out += "    {\"record\": " + std::to_string(recordNumber);
-    field("text0", JsonString(GetText0(record)));
-    field("text1", JsonString(GetText1(record)));
-    field("text2", JsonString(GetText2(record)));
-    field("text3", JsonString(GetText3(record)));
-    field("text4", JsonString(GetText4(record)));
-    field("text5", JsonString(GetText5(record)));
-    std::string list = "[";
-    for (std::int16_t entry = 1; entry <= 10; ++entry) {
-      list += (entry > 1 ? ", " : "") + JsonString(GetListText(record, entry));
+    for (const RecordField& recordField : kRecordFields) {
+      switch (recordField.kind) {
+        case FieldKind::kText:
+          field(recordField, JsonText(record, recordField));
+          break;
+        case FieldKind::kNumber:
+          field(recordField, std::to_string(ReadInt16(record, recordField.Entry(1))));
+          break;
+        case FieldKind::kFlags:
+          for (const NamedFlag& flag : kNamedFlags) {
+            field(flag, TestFlagBit(record, flag.number) ? "1" : "0");
+          }
+          break;
+        case FieldKind::kReserved:
+          break;
+      }
     }
-    field("listText", list + "]");
-    field("value0", std::to_string(GetValue0(record)));
-    field("value1", std::to_string(GetValue1(record)));
-    field("value2", std::to_string(GetValue2(record)));
-    field("flag0", std::to_string(GetFlag0(record)));
-    field("cdRomFlag", std::to_string(GetCdRomFlag(record)));
-    field("flag2", std::to_string(GetFlag2(record)));
-    field("offlineFlag", std::to_string(GetOfflineFlag(record)));
-    field("flag4", std::to_string(GetFlag4(record)));
-    field("offlineCdNumber", std::to_string(GetOfflineCdNumber(record)));
     output_(out + "}");
   }
 

@@ -1,13 +1,16 @@
 // make_example_db DESCRIPTION DIRECTORY: writes DIRECTORY/MWORK/FAREA.DAT from a readable
-// description (see examples/areas.txt), through the same record accessors as cdonline.
+// description (see examples/areas.txt): each line's columns set the record's fields of those
+// names.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "areadb/area_accessors.h"
 #include "tools/new_database.h"
+#include "tools/record_with_fields.h"
 
 namespace {
 
@@ -16,6 +19,10 @@ std::string Trim(const std::string& text) {
   if (begin == std::string::npos) return {};
   return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
 }
+
+// The fields the description's columns set, in column order.
+constexpr std::string_view kColumnFields[] = {"cdRomFlag", "offlineFlag", "offlineCdNumber",
+                                              "text0"};
 
 }  // namespace
 
@@ -38,20 +45,24 @@ int main(int argc, char** argv) {
       line = Trim(line);
       if (line.empty() || line[0] == '#') continue;
       std::istringstream fields(line);
-      std::string cdrom, offline, disc, name;
-      if (!std::getline(fields, cdrom, '|') || !std::getline(fields, offline, '|') ||
-          !std::getline(fields, disc, '|') || !std::getline(fields, name)) {
-        std::fprintf(stderr, "%s:%d: expected cdrom | offline | disc | name\n", argv[1],
-                     lineNumber);
-        return 1;
+      std::vector<FieldValue> values;
+      for (std::string_view field : kColumnFields) {
+        bool last = field == kColumnFields[std::size(kColumnFields) - 1];
+        std::string column;
+        if (!std::getline(fields, column, last ? '\n' : '|')) {
+          std::fprintf(stderr, "%s:%d: expected cdrom | offline | disc | name\n", argv[1],
+                       lineNumber);
+          return 1;
+        }
+        values.push_back({field, Trim(column)});
       }
       AreaRecord record{};
-      BlankRecord(record);
-      SetCdRomFlag(record, static_cast<std::int16_t>(std::stoi(cdrom)));
-      SetOfflineFlag(record, static_cast<std::int16_t>(std::stoi(offline)));
-      SetOfflineCdNumber(record, static_cast<std::int16_t>(std::stoi(disc)));
-      name = Trim(name);
-      SetText0(record, name);
+      try {
+        record = RecordWithFields(values);
+      } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], lineNumber, error.what());
+        return 1;
+      }
       database.Append(record);
     }
     database.Close();

@@ -114,6 +114,47 @@ TEST(Integers, LittleEndianTwosComplement) {
   EXPECT_EQ(record[1257], 0x80);
 }
 
+TEST(Layout, EveryFieldAtItsOffsetWidthAndKind) {
+  struct Expected {
+    std::string_view name;
+    size_t offset, width;
+    FieldKind kind;
+    size_t entries;
+  };
+  constexpr auto kText = FieldKind::kText, kNumber = FieldKind::kNumber;
+  const Expected expected[] = {
+      {"text0", 0, 41, kText, 1},
+      {"text1", 41, 81, kText, 1},
+      {"text2", 122, 81, kText, 1},
+      {"text3", 203, 81, kText, 1},
+      {"text4", 284, 81, kText, 1},
+      {"text5", 365, 81, kText, 1},
+      {"listText", 446, 81, kText, 10},
+      {"value0", 1256, 2, kNumber, 1},
+      {"value1", 1258, 2, kNumber, 1},
+      {"value2", 1260, 2, kNumber, 1},
+      {"flagBits", 1262, 10, FieldKind::kFlags, 1},
+      {"offlineCdNumber", 1272, 2, kNumber, 1},
+      {"reserved", 1274, 2822, FieldKind::kReserved, 1},
+  };
+  ASSERT_EQ(kRecordFields.size(), std::size(expected));
+  for (size_t i = 0; i < kRecordFields.size(); ++i) {
+    const RecordField& field = kRecordFields[i];
+    EXPECT_EQ(field.name, expected[i].name);
+    EXPECT_EQ(field.offset, expected[i].offset) << field.name;
+    EXPECT_EQ(field.width, expected[i].width) << field.name;
+    EXPECT_EQ(field.kind, expected[i].kind) << field.name;
+    EXPECT_EQ(field.entries, expected[i].entries) << field.name;
+  }
+  std::vector<std::pair<std::string_view, int>> flags;
+  for (const NamedFlag& flag : kNamedFlags) flags.emplace_back(flag.name, flag.number);
+  EXPECT_EQ(flags,
+            (std::vector<std::pair<std::string_view, int>>{
+                {"flag0", 0}, {"cdRomFlag", 1}, {"flag2", 2}, {"offlineFlag", 3}, {"flag4", 4}}));
+  EXPECT_EQ(EntryName(kRecordFields[0], 1), "text0");
+  EXPECT_EQ(EntryName(kListText, 10), "listText10");
+}
+
 TEST(Layout, ListEntriesFollowTheSingleTexts) {
   EXPECT_EQ(ListTextEntry(1).offset, 446U);
   EXPECT_EQ(ListTextEntry(5).offset, 770U);

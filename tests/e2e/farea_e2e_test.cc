@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
-#include "areadb/area_accessors.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch_dir.h"
@@ -76,28 +75,26 @@ TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
             "Online CD-ROM areas: none\n");
 }
 
-// A record with every field set, unusual bytes included.
+// A record with every field set, unusual bytes included, written byte by byte from the record
+// format so that no setter under test builds it.
 AreaRecord FullRecord() {
   AreaRecord record = OfflineCdArea(-2, "  lead\x01 ctrl\x84");
-  AreaRecord saved = AreaBuffer;
-  AreaBuffer = record;
-  std::string texts[] = {"one", "two \"quoted\"", "back\\slash", "", "\xC9\xCD\xBB"};
-  SetText1(texts[0]);
-  SetText2(texts[1]);
-  SetText3(texts[2]);
-  SetText4(texts[3]);
-  SetText5(texts[4]);
-  for (std::int16_t entry = 1; entry <= 10; ++entry) {
-    std::string text = "entry " + std::to_string(entry);
-    SetListText(entry, text);
+  auto put = [&record](size_t offset, const std::string& text) {
+    std::copy(text.begin(), text.end(), record.begin() + static_cast<ptrdiff_t>(offset));
+    record[offset + text.size()] = 0;
+  };
+  put(41, "one");              // text1
+  put(122, "two \"quoted\"");  // text2
+  put(203, "back\\slash");     // text3
+  put(365, "\xC9\xCD\xBB");    // text5
+  for (size_t entry = 1; entry <= 10; ++entry) {
+    put(446 + 81 * (entry - 1), "entry " + std::to_string(entry));  // listText
   }
-  SetValue0(-32768);
-  SetValue1(32767);
-  SetValue2(1);
-  SetFlag0(1);
-  SetFlag4(1);
-  record = AreaBuffer;
-  AreaBuffer = saved;
+  const std::uint8_t numbers[] = {0x00, 0x80,   // value0 -32768
+                                  0xFF, 0x7F,   // value1 32767
+                                  0x01, 0x00};  // value2 1
+  std::copy(std::begin(numbers), std::end(numbers), record.begin() + 1256);
+  record[1262] |= 0x11;  // flag0 and flag4, beside cdRomFlag and offlineFlag
   return record;
 }
 
@@ -137,6 +134,54 @@ TEST(Farea, JsonGivesEveryFieldOfEveryRecord) {
   EXPECT_EQ(full["offlineFlag"], 1);
   EXPECT_EQ(full["flag4"], 1);
   EXPECT_EQ(full["offlineCdNumber"], -2);
+}
+
+// Text fields holding the bytes at the edges of JSON's and code page 437's ranges, as raw
+// bytes in a record of blanks: each field's text, and what it reads as in JSON (UTF-8).
+struct BoundaryText {
+  const char* field;
+  size_t offset;
+  std::string bytes;
+  std::string json;
+};
+
+const BoundaryText kBoundaryTexts[] = {
+    {"text0", 0, "\0x"s, "\0x"s},                // a leading NUL stays
+    {"text1", 41, "a\x1f", "a\x1f"},             // the last control byte
+    {"text2", 122, "a\x7f", "a\u2302"},          // DEL is code page 437's house
+    {"text3", 203, "a\x9b", "a\u00a2"},          // a C1 control in Latin-1, a cent here
+    {"text4", 284, "\xe0\xff", "\u03b1\u00a0"},  // alpha; the last byte, a no-break space
+    {"text5", 365, "\0\x1f\x7f\x9b\xe0\"\\"s, "\0\x1f\u2302\u00a2\u03b1\"\\"s},
+};
+
+std::vector<std::uint8_t> BoundaryRecord(bool withTexts) {
+  std::vector<std::uint8_t> record(kAreaRecordLength, ' ');
+  if (!withTexts) return record;
+  for (const BoundaryText& text : kBoundaryTexts) {
+    std::copy(text.bytes.begin(), text.bytes.end(),
+              record.begin() + static_cast<ptrdiff_t>(text.offset));
+  }
+  return record;
+}
+
+// nlohmann::json parses strictly: a raw control byte or a byte that is not UTF-8 in the
+// output fails the parse.
+TEST(Farea, JsonOfBoundaryBytesParsesToTheirCodePageCharacters) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), BoundaryRecord(true));
+  WriteBytes(dir / "MWORK/FAREA.006", BoundaryRecord(false));
+  std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"},
+                                                    {"DOS_DRIVE_C", dir.path()}};
+  PlainRun records = Farea(dir / "MWORK/FAREA.DAT", {"C:", "--json"}, environment);
+  ASSERT_EQ(records.exitStatus, 0) << records.errors;
+  nlohmann::json shown = nlohmann::json::parse(records.output)["records"][0];
+  PlainRun changes = Farea(dir / "MWORK/FAREA.DAT", {"C:", "--changes", "--json"}, environment);
+  ASSERT_EQ(changes.exitStatus, 1) << changes.errors;
+  nlohmann::json changed = nlohmann::json::parse(changes.output)["records"][0]["changes"];
+  for (const BoundaryText& text : kBoundaryTexts) {
+    EXPECT_EQ(shown[text.field], text.json) << text.field;
+    EXPECT_EQ(changed[text.field], nlohmann::json::array({"", text.json})) << text.field;
+  }
 }
 
 TEST(Farea, TableMakesControlBytesVisible) {
@@ -184,9 +229,67 @@ TEST(Farea, ReadOnlyFileIsShown) {
   EXPECT_NE(run.output.find("  disc 4: 1 area\n"), std::string::npos);
 }
 
+// --changes ends as diff does: 0 when the two files agree, 1 when they differ, 2 when they
+// cannot be compared.
+struct ChangesStatusCase {
+  const char* name;
+  const char* backup;   // "same", "changed" (one byte), "missing", "directory"
+  bool database;        // whether FAREA.DAT exists
+  const char* options;  // after --changes
+  const char* output;   // where standard output goes: "pipe" or a file
+  int status;
+  std::string errors;
+};
+
+class FareaChangesStatus : public ::testing::TestWithParam<ChangesStatusCase> {};
+
+TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
+  const ChangesStatusCase& c = GetParam();
+  ScratchDir dir;
+  MakeDirectory(dir / "MWORK");
+  // Two records of raw bytes: any 4096 bytes are a record.
+  std::vector<std::uint8_t> bytes(2 * kAreaRecordLength, 0x20);
+  bytes[100] = 0x41;
+  if (c.database) WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
+  std::string backup = c.backup;
+  if (backup == "changed") bytes[kAreaRecordLength + 3000] ^= 0x01;
+  if (backup == "same" || backup == "changed") WriteBytes(dir / "MWORK/FAREA.006", bytes);
+  if (backup == "directory") MakeDirectory(dir / "MWORK/FAREA.006");
+  std::string command = "exec \"$0\" C: --changes " + std::string(c.options);
+  if (std::string(c.output) != "pipe") command += " > " + std::string(c.output);
+  PlainRun run = RunPlain({"/bin/sh", "-c", command, FareaProgram()},
+                          {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
+  EXPECT_EQ(run.exitStatus, c.status) << run.errors;
+  EXPECT_EQ(run.errors, c.errors);
+  EXPECT_EQ(run.output.empty(), c.status == 2) << run.output;
+}
+
+const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: no such file\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FareaChangesStatus,
+    ::testing::Values(
+        ChangesStatusCase{"Agree", "same", true, "", "pipe", 0, ""},
+        ChangesStatusCase{"AgreeAsJson", "same", true, "--json", "pipe", 0, ""},
+        ChangesStatusCase{"Differ", "changed", true, "", "pipe", 1, ""},
+        ChangesStatusCase{"DifferAsJson", "changed", true, "--json", "pipe", 1, ""},
+        ChangesStatusCase{"NoBackup", "missing", true, "", "pipe", 2, kNoBackup},
+        ChangesStatusCase{"NoBackupAsJson", "missing", true, "--json", "pipe", 2, kNoBackup},
+        ChangesStatusCase{"BackupIsADirectory", "directory", true, "", "pipe", 2,
+                          "farea: C:\\MWORK\\FAREA.006: access denied\n"},
+        ChangesStatusCase{"NoDatabase", "same", false, "", "pipe", 2,
+                          "farea: C:\\MWORK\\FAREA.DAT: no such file\n"},
+        ChangesStatusCase{"ReportNotWritten", "changed", true, "", "/dev/full", 2,
+                          "farea: cannot write standard output: No space left on device\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(Farea, WrongCommandLinesAreUsageErrors) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"C:", "--disc"}, {"C:", "--disc", "x"}, {"C:", "--bogus"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"C:", "--disc"},
+                                                    {"C:", "--disc", "x"},
+                                                    {"C:", "--bogus"},
+                                                    {"C:", "--changes", "--disc", "3"},
+                                                    {"C:", "--changes", "--discs"}}) {
     std::vector<std::string> argv = {FareaProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     PlainRun run = RunPlain(argv, kEnvironment);

@@ -183,12 +183,12 @@ TEST(Farea, ChangesAfterARunAreTheRecordsOfTheDisc) {
   std::filesystem::copy(ExampleDatabase() + "/MWORK", dir / "MWORK");
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   PlainRun noBackup = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
-  EXPECT_EQ(noBackup.exitStatus, 1);
+  EXPECT_EQ(noBackup.exitStatus, 2);
   EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: no such file\n");
   ASSERT_EQ(RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y").exitStatus, 0);
 
   PlainRun text = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
-  EXPECT_EQ(text.exitStatus, 0) << text.errors;
+  EXPECT_EQ(text.exitStatus, 1) << text.errors;
   EXPECT_EQ(text.output,
             "Record 9: offlineFlag 1 -> 0, offlineCdNumber 7 -> 0\n"
             "Record 10: offlineFlag 1 -> 0, offlineCdNumber 7 -> 0\n"
@@ -197,7 +197,7 @@ TEST(Farea, ChangesAfterARunAreTheRecordsOfTheDisc) {
             "C:\\MWORK\\FAREA.DAT (12 records).\n");
 
   PlainRun json = RunPlain({FareaProgram(), "C:", "--changes", "--json"}, environment);
-  ASSERT_EQ(json.exitStatus, 0);
+  ASSERT_EQ(json.exitStatus, 1);
   nlohmann::json document = nlohmann::json::parse(json.output);
   EXPECT_EQ(document["differing"], 3);
   ASSERT_EQ(document["records"].size(), 3U);

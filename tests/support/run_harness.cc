@@ -1,10 +1,12 @@
 #include "tests/support/run_harness.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/put_online.h"
 #include "app/termination.h"
-#include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "platform/environment.h"
@@ -42,14 +44,25 @@ void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly)
 
 namespace {
 
+// Written byte by byte from the record format, not through the setters that tests check:
+// the empty record (a NUL and blanks in every text field and the reserved bytes, numbers and
+// flags zero), then the name in Text0 (bytes 0..40), the flags in byte 1262 and the disc in
+// bytes 1272 and 1273, low byte first.
 AreaRecord Area(bool cdRom, bool offline, std::int16_t disc, const std::string& name) {
-  AreaRecord made{};
-  BlankRecord(made);
-  SetCdRomFlag(made, cdRom ? 1 : 0);
-  SetOfflineFlag(made, offline ? 1 : 0);
-  SetOfflineCdNumber(made, disc);
-  std::string text = name;
-  SetText0(made, text);
+  AreaRecord made;
+  made.fill(' ');
+  for (size_t textStart : std::initializer_list<size_t>{
+           0, 41, 122, 203, 284, 365, 446, 527, 608, 689, 770, 851, 932, 1013, 1094, 1175, 1274}) {
+    made[textStart] = 0;
+  }
+  std::fill(made.begin() + 1256, made.begin() + 1274, 0);
+  size_t length = std::min<size_t>(name.size(), 40);
+  std::copy_n(name.begin(), length, made.begin());
+  made[length] = 0;
+  made[1262] = static_cast<std::uint8_t>((cdRom ? 0x02 : 0) | (offline ? 0x08 : 0));
+  auto bits = static_cast<std::uint16_t>(disc);
+  made[1272] = static_cast<std::uint8_t>(bits & 0xFF);
+  made[1273] = static_cast<std::uint8_t>(bits >> 8);
   return made;
 }
 
@@ -79,16 +92,16 @@ AreaRecord RecordOf(const std::vector<std::uint8_t>& database, size_t recordNumb
 }
 
 AreaRecord PutOnline(AreaRecord record) {
-  record[kFlagBits.offset] &= static_cast<std::uint8_t>(~0x08U);
-  record[kOfflineCdNumber.offset] = 0;
-  record[kOfflineCdNumber.offset + 1] = 0;
+  record[1262] &= static_cast<std::uint8_t>(~0x08U);  // OfflineFlag
+  record[1272] = 0;                                   // OfflineCdNumber
+  record[1273] = 0;
   return record;
 }
 
 std::vector<std::uint8_t> DiscSevenOnline(std::vector<std::uint8_t> bytes) {
   for (size_t n = 1; n * kAreaRecordLength <= bytes.size(); ++n) {
     AreaRecord record = RecordOf(bytes, n);
-    if (GetOfflineCdNumber(record) == 7) {
+    if (record[1272] == 7 && record[1273] == 0) {  // OfflineCdNumber 7
       record = PutOnline(record);
       std::copy(record.begin(), record.end(),
                 bytes.begin() + static_cast<ptrdiff_t>((n - 1) * kAreaRecordLength));
