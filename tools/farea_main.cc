@@ -13,6 +13,7 @@
 #include "areadb/area_file.h"
 #include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
+#include "areadb/error_tables.h"
 #include "platform/dos_fs.h"
 #include "platform/host_dos_fs.h"
 #include "platform/standard_descriptors.h"
@@ -37,25 +38,12 @@ constexpr const char* kUsage =
     "  --changes  the records that differ from the backup FAREA.006, field by field\n"
     "A drive letter X: stands for the directory in DOS_DRIVE_X. See farea(1).\n";
 
-const char* Cause(const DosStatus& status) {
-  if (status.deviceFault == DeviceFault::kDriveNotReady) return "drive not ready";
-  if (status.deviceFault) return "device error";
-  switch (status.dosCode) {
-    case DosCode::kFileNotFound:
-      return "no such file";
-    case DosCode::kPathNotFound:
-      return "no such directory";
-    case DosCode::kTooManyOpenFiles:
-      return "too many open files";
-    case DosCode::kAccessDenied:
-      return "access denied";
-    case DosCode::kInvalidDrive:
-      return "invalid drive (no DOS_DRIVE_ variable for it)";
-    case DosCode::kInvalidName:
-      return "bad file name";
-    default:
-      return "cannot be read";
-  }
+// What went wrong, in the words and with the number cdonline would end with for the same
+// failure: "file not found (error 53)".
+std::string Cause(const DosStatus& status) {
+  ErrorNumber number =
+      status.deviceFault ? DeviceFaultTable(*status.deviceFault) : SystemErrorTable(status.dosCode);
+  return std::string(Describe(number)) + " (error " + std::to_string(NumberOf(number)) + ")";
 }
 
 // Exit statuses. --changes ends as diff does: the files agree, differ, or could not be
@@ -65,8 +53,8 @@ constexpr int kChangesAgree = 0;
 constexpr int kChangesDiffer = 1;
 constexpr int kChangesTrouble = 2;
 
-int Fail(const std::string& path, const char* cause, int status = kFailed) {
-  std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause);
+int Fail(const std::string& path, const std::string& cause, int status = kFailed) {
+  std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause.c_str());
   return status;
 }
 
@@ -92,7 +80,8 @@ class RecordFile {
     partial_ = static_cast<size_t>(length.length) % kAreaRecordLength;
   }
 
-  const char* Failure() const { return failure_; }
+  // Empty while nothing failed.
+  const std::string& Failure() const { return failure_; }
   const std::string& Path() const { return path_; }
   size_t PartialBytes() const { return partial_; }
   void WarnOfAPartialRecord() const {
@@ -104,7 +93,7 @@ class RecordFile {
   // its bytes, 0 past the end of the file (with Failure() set when a read failed).
   size_t ReadPiece(size_t n, AreaRecord& record) {
     if (Read(n, record)) return kAreaRecordLength;
-    if (Failure() != nullptr || n != records_ + 1 || partial_ == 0) return 0;
+    if (!Failure().empty() || n != records_ + 1 || partial_ == 0) return 0;
     TransferResult read = file_.ReadRecord(n, record);
     if (!read.status.Ok()) failure_ = Cause(read.status);
     return read.status.Ok() ? std::min(read.count, partial_) : 0;
@@ -125,7 +114,7 @@ class RecordFile {
  private:
   AreaFileReader file_;
   std::string path_;
-  const char* failure_ = nullptr;
+  std::string failure_;
   size_t records_ = 0;
   size_t partial_ = 0;
 };
@@ -146,7 +135,7 @@ int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
   AreaRecord record{};
   // One record at a time, straight to the output: memory stays the same for any file size.
   for (size_t n = 1; !std::ferror(stdout) && file.Read(n, record); ++n) report->Add(n, record);
-  if (file.Failure() != nullptr) {
+  if (!file.Failure().empty()) {
     FinishOutput();
     return Fail(file.Path(), file.Failure());
   }
@@ -174,7 +163,7 @@ int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
     }
   }
   for (RecordFile* file : {&before, &after}) {
-    if (file->Failure() != nullptr) {
+    if (!file->Failure().empty()) {
       FinishOutput();
       return Fail(file->Path(), file->Failure(), kChangesTrouble);
     }
@@ -235,12 +224,12 @@ int main(int argc, char** argv) {
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
-  if (data.Failure() != nullptr) {
+  if (!data.Failure().empty()) {
     return Fail(data.Path(), data.Failure(), changes ? kChangesTrouble : kFailed);
   }
   if (changes) {
     RecordFile backup(files, *prefix + "\\MWORK\\FAREA.006", BackupFilePathFor(*prefix));
-    if (backup.Failure() != nullptr) return Fail(backup.Path(), backup.Failure(), kChangesTrouble);
+    if (!backup.Failure().empty()) return Fail(backup.Path(), backup.Failure(), kChangesTrouble);
     return ShowChanges(backup, data, json ? ChangeFormat::kJson : ChangeFormat::kText);
   }
   if (discs) return ShowRecords(data, DiscsReport(StandardOutput()));

@@ -214,9 +214,9 @@ TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FareaFailure,
-                         ::testing::Values(FailureCase{"MissingFile", "mwork", "no such file"},
+                         ::testing::Values(FailureCase{"MissingFile", "mwork", "file not found (error 53)"},
                                            FailureCase{"MissingWorkDirectory", "none",
-                                                       "no such directory"}),
+                                                       "path not found (error 76)"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Farea, ReadOnlyFileIsShown) {
@@ -264,7 +264,7 @@ TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
   EXPECT_EQ(run.output.empty(), c.status == 2) << run.output;
 }
 
-const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: no such file\n";
+const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: file not found (error 53)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FareaChangesStatus,
@@ -276,9 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangesStatusCase{"NoBackup", "missing", true, "", "pipe", 2, kNoBackup},
         ChangesStatusCase{"NoBackupAsJson", "missing", true, "--json", "pipe", 2, kNoBackup},
         ChangesStatusCase{"BackupIsADirectory", "directory", true, "", "pipe", 2,
-                          "farea: C:\\MWORK\\FAREA.006: access denied\n"},
+                          "farea: C:\\MWORK\\FAREA.006: path/file access error (error 75)\n"},
         ChangesStatusCase{"NoDatabase", "same", false, "", "pipe", 2,
-                          "farea: C:\\MWORK\\FAREA.DAT: no such file\n"},
+                          "farea: C:\\MWORK\\FAREA.DAT: file not found (error 53)\n"},
         ChangesStatusCase{"ReportNotWritten", "changed", true, "", "/dev/full", 2,
                           "farea: cannot write standard output: No space left on device\n"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -184,7 +184,7 @@ TEST(Farea, ChangesAfterARunAreTheRecordsOfTheDisc) {
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   PlainRun noBackup = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
   EXPECT_EQ(noBackup.exitStatus, 2);
-  EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: no such file\n");
+  EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: file not found (error 53)\n");
   ASSERT_EQ(RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y").exitStatus, 0);
 
   PlainRun text = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
