@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <csignal>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -325,6 +326,8 @@ struct WrapCase {
   const char* interpreterOutput;
   const char* report;
 };
+
+void PrintTo(const WrapCase& wrap, std::ostream* out) { *out << wrap.name; }
 
 class PendingWrap : public ::testing::TestWithParam<WrapCase> {};
 
