@@ -2,46 +2,88 @@
 
 #include <unistd.h>
 
-#include <string>
+#include <stdexcept>
 
 #include "platform/fd_io.h"
-#include "platform/terminal_mode.h"
 #include "platform/terminfo.h"
 
 namespace cdonline {
+namespace {
 
-std::unique_ptr<Terminal> Terminal::Open(int fd) {
-  if (isatty(fd) == 0 || !LoadTerminfo(fd)) return nullptr;
-  for (const char* needed : {"cup", "clear", "ind"}) {
-    if (TerminfoString(needed) == nullptr) return nullptr;
+// The signal handlers restore one terminal's mode; a second one would be left raw.
+void RefuseSecondTerminal() {
+  if (TerminalMode::AnyOpen()) {
+    throw std::logic_error("a terminal is open already: close it before another is opened");
   }
-  // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
-  if (!EnterRawMode(fd, TerminfoOutput("sgr0") + TerminfoOutput("cnorm"))) return nullptr;
-  return std::unique_ptr<Terminal>(new Terminal(fd));
 }
 
-Terminal::~Terminal() { Restore(); }
+}  // namespace
 
-void Terminal::WaitForForeground() { cdonline::WaitForForeground(); }
+std::unique_ptr<Terminal> Terminal::Open(int fd) {
+  RefuseSecondTerminal();
+  if (isatty(fd) == 0) return nullptr;
+  std::optional<TerminalCapabilities> capabilities = LoadTerminfo(fd);
+  if (!capabilities) return nullptr;
+  return Open(fd, std::move(*capabilities));
+}
+
+std::unique_ptr<Terminal> Terminal::Open(int fd, TerminalCapabilities capabilities) {
+  RefuseSecondTerminal();
+  for (const char* needed : {"cup", "clear", "ind"}) {
+    if (capabilities.String(needed) == nullptr) return nullptr;
+  }
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, std::move(capabilities)));
+  // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
+  if (!terminal->mode_.Open(fd, terminal->Output("sgr0") + terminal->Output("cnorm"))) {
+    return nullptr;
+  }
+  return terminal;
+}
+
+Terminal::~Terminal() { Close(); }
+
+std::string Terminal::Parameterised(const char* name, int first, int second) const {
+  return FillTerminfoParameters(Text(name), first, second);
+}
+
+void Terminal::Append(std::string& out, const std::string& capability, int linesAffected) const {
+  AppendTerminfoOutput(out, capability, capabilities_.normalPaddingDue, linesAffected);
+}
+
+std::string Terminal::Output(const char* name) const {
+  std::string out;
+  Append(out, Text(name));
+  return out;
+}
+
+void Terminal::Write(const std::string& bytes) const { WriteAll(fd_, bytes); }
+
+void Terminal::WaitForForeground() { mode_.WaitForForeground(); }
 
 void Terminal::HandOver() {
   WaitForForeground();
-  WriteAll(fd_, TerminfoOutput("cnorm"));
-  LeaveRawMode();
+  Write(Output("cnorm"));
+  mode_.Leave();
 }
 
 void Terminal::TakeBack() {
-  ReenterRawMode();
+  mode_.Reenter();
   if (onTakenBack_) onTakenBack_();
 }
 
-void Terminal::DiscardInput() { cdonline::DiscardInput(); }
+void Terminal::DiscardInput() { mode_.DiscardInput(); }
 
-void Terminal::Restore() { LeaveRawMode(); }
+void Terminal::Restore() { mode_.Leave(); }
+
+void Terminal::Close() { mode_.Close(); }
+
+bool Terminal::TakeRedrawDue() {
+  WaitForForeground();
+  return mode_.TakeContinued();
+}
 
 void Terminal::RedrawIfContinued() {
-  WaitForForeground();
-  if (TakeContinued() && onContinued_) onContinued_();
+  if (TakeRedrawDue() && onContinued_) onContinued_();
 }
 
 }  // namespace cdonline

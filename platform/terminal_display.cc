@@ -6,8 +6,6 @@
 
 #include "platform/cp437.h"
 #include "platform/cursor_report.h"
-#include "platform/fd_io.h"
-#include "platform/terminfo.h"
 
 namespace cdonline {
 namespace {
@@ -35,30 +33,31 @@ ScreenSize WindowSize(int fd) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
-    : terminal_(terminal), fd_(terminal.Fd()), size_(WindowSize(terminal.Fd())) {
-  caps_.clear = TerminfoText("clear");
-  caps_.carriageReturn = TerminfoText("cr");
-  caps_.cursorDown = TerminfoText("cud1");
-  caps_.scrollForward = TerminfoText("ind");
-  caps_.cursorNormal = TerminfoText("cnorm");
-  caps_.attributesOff = TerminfoText("sgr0");
-  caps_.autoMarginsOff = TerminfoText("rmam");
-  caps_.autoMarginsOn = TerminfoText("smam");
-  caps_.cursorReport = TerminfoText("u7");
-  caps_.autoMargins = TerminfoFlag("am");
-  caps_.lateWrap = TerminfoFlag("xenl");
+    : terminal_(terminal), size_(WindowSize(terminal.Fd())) {
+  caps_.clear = terminal.Text("clear");
+  caps_.carriageReturn = terminal.Text("cr");
+  caps_.cursorDown = terminal.Text("cud1");
+  caps_.scrollForward = terminal.Text("ind");
+  caps_.cursorNormal = terminal.Text("cnorm");
+  caps_.attributesOff = terminal.Text("sgr0");
+  caps_.autoMarginsOff = terminal.Text("rmam");
+  caps_.autoMarginsOn = terminal.Text("smam");
+  caps_.cursorReport = terminal.Text("u7");
+  caps_.autoMargins = terminal.Flag("am");
+  caps_.lateWrap = terminal.Flag("xenl");
   if (options.colour) {
-    caps_.colour = TerminfoParameterised("setaf", 7) + TerminfoParameterised("setab", 0);
+    caps_.colour = terminal.Parameterised("setaf", 7) + terminal.Parameterised("setab", 0);
   }
   // An erase in colour leaves default-coloured cells on such a terminal.
-  paintBlanks_ = !caps_.colour.empty() && !TerminfoFlag("bce");
+  paintBlanks_ = !caps_.colour.empty() && !terminal.Flag("bce");
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
   lastFlush_ = std::chrono::steady_clock::now();
   Put(caps_.attributesOff);
   Put(caps_.colour);
+  // A continue noticed while a key is awaited: the screen comes back at once.
   terminal_.OnContinued([this] {
     Redraw();
-    Flush();
+    Send();
   });
   terminal_.OnTakenBack([this] { TakenBack(); });
 }
@@ -70,7 +69,7 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
-  AppendTerminfoOutput(out_, capability, linesAffected);
+  terminal_.Append(out_, capability, linesAffected);
 }
 
 int& TerminalDisplay::Shown(int row, int col) {
@@ -93,7 +92,7 @@ void TerminalDisplay::MoveTo(int row, int col) {
     Put(caps_.carriageReturn);
     Put(caps_.cursorDown);
   } else {
-    Put(TerminfoParameterised("cup", row - 1, col - 1));
+    Put(terminal_.Parameterised("cup", row - 1, col - 1));
   }
   realRow_ = row;
   realCol_ = col;
@@ -186,11 +185,14 @@ void TerminalDisplay::PaintErasedBlanks() {
 }
 
 void TerminalDisplay::Flush() {
-  terminal_.RedrawIfContinued();
+  if (terminal_.TakeRedrawDue()) Redraw();
+  Send();
+}
+
+void TerminalDisplay::Send() {
   PaintErasedBlanks();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
-  // A terminal that went away must not stop the run: the output is dropped.
-  WriteAll(fd_, out_);
+  terminal_.Write(out_);
   out_.clear();
   lastFlush_ = std::chrono::steady_clock::now();
 }
@@ -207,11 +209,11 @@ void TerminalDisplay::TakenBack() {
 std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
   if (!cursorLeftByProgram_) return std::nullopt;
   terminal_.WaitForForeground();
-  WriteAll(fd_, out_);
+  terminal_.Write(out_);
   out_.clear();
   std::string request;
-  AppendTerminfoOutput(request, caps_.cursorReport);
-  std::optional<CellPosition> at = AskCursorPosition(fd_, request);
+  terminal_.Append(request, caps_.cursorReport);
+  std::optional<CellPosition> at = AskCursorPosition(terminal_.Fd(), request);
   cursorLeftByProgram_ = false;
   if (at) {
     at->row = std::min(at->row, size_.height);
@@ -235,14 +237,14 @@ void TerminalDisplay::DropLateAnswer() {
   terminal_.WaitForForeground();
   // A slow terminal's answer may still be on its way: it is waited for once more, and all
   // input that came meanwhile is dropped, so that none of it reaches the next program.
-  AwaitCursorReport(fd_, kLateAnswerWait);
+  AwaitCursorReport(terminal_.Fd(), kLateAnswerWait);
   terminal_.DiscardInput();
 }
 
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
-  terminal_.RedrawIfContinued();
+  if (terminal_.TakeRedrawDue()) Redraw();
   PaintErasedBlanks();  // while the run's colours are still set
   Put(caps_.attributesOff);
   Put(caps_.cursorNormal);

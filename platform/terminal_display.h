@@ -37,7 +37,7 @@ class TerminalDisplay : public Display {
   void Finish() override;
 
  private:
-  // As terminfo holds them, padding included: each is sent with Put.
+  // As the terminal's entry holds them, padding included: each is sent with Put.
   struct Capabilities {
     std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
     std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport;
@@ -45,13 +45,15 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
-  // Appends a capability through terminfo's output routine, so its padding is honoured.
+  // Appends a capability through the terminal's output routine, so its padding is honoured.
   void Put(const std::string& capability, int linesAffected = 1);
   void MoveTo(int row, int col);
   void ForgetScreen();
   // Shows again every cell known to be on the screen, after the terminal was taken away.
   void Redraw();
   void FlushIfDue();
+  // Sends what is waiting, with the cursor where it is wanted.
+  void Send();
   // What an erase leaves in a cell: a blank, or one still to be written in colour.
   int ErasedGlyph() const;
   // Writes each blank that the terminal shows in its default colours as a blank in colour.
@@ -65,7 +67,6 @@ class TerminalDisplay : public Display {
   void DropLateAnswer();
 
   Terminal& terminal_;
-  int fd_;
   ScreenSize size_;
   Capabilities caps_;
   // The glyph each cell shows, -1 when not known, -2 for a blank in the terminal's default

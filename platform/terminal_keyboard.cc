@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/fd_io.h"
-#include "platform/terminfo.h"
 
 namespace cdonline {
 namespace {
@@ -17,7 +16,7 @@ constexpr int kEscapeTimeMs = 25;
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, int fd)
     : terminal_(terminal),
       fd_(fd),
-      table_(BuildKeyTable([](const char* name) { return TerminfoString(name); })) {}
+      table_(BuildKeyTable([&terminal](const char* name) { return terminal.String(name); })) {}
 
 bool TerminalKeyboard::ReadMore(Wait wait) {
   if (endOfInput_) return false;

@@ -11,7 +11,7 @@ namespace cdonline {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  // Reads from `fd`, a terminal; its keys are those of `terminal`'s terminfo entry.
+  // Reads from `fd`, a terminal; its keys are those of `terminal`'s capabilities.
   TerminalKeyboard(Terminal& terminal, int fd);
   std::optional<Key> PollKey() override;
   std::optional<Key> WaitKey() override;

@@ -1,91 +1,100 @@
 #include "platform/terminal_mode.h"
 
-#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 
-#include "platform/fd_io.h"
 #include "platform/signals.h"
 
 namespace cdonline {
 namespace {
 
-// Read by the signal handlers, so plain data only. Raw mode is wanted from EnterRawMode to
-// LeaveRawMode; it is applied only while this program is in the terminal's foreground.
-int g_fd = -1;
-volatile sig_atomic_t g_wanted = 0;
-volatile sig_atomic_t g_applied = 0;
-volatile sig_atomic_t g_continued = 0;
-bool g_continueCaught = false;
-termios g_saved{};
-termios g_rawMode{};
-std::array<char, 128> g_resetBytes{};
-size_t g_resetLength = 0;
+// The one way the signal handlers reach the open terminal's mode: set by Open, cleared by
+// Close, each with every signal held, so a handler sees a whole mode or none.
+std::atomic<TerminalMode*> g_open{nullptr};
+static_assert(std::atomic<TerminalMode*>::is_always_lock_free, "read in signal handlers");
+
+// The handlers are installed once, when the first mode is opened, and stay: with no mode open
+// they only end or stop the program as the default action would.
 bool g_handlersInstalled = false;
+bool g_continueCaught = false;
 std::terminate_handler g_previousTerminate = nullptr;
+
+}  // namespace
+
+TerminalMode::~TerminalMode() { Close(); }
+
+bool TerminalMode::AnyOpen() { return g_open.load() != nullptr; }
 
 // Async-signal-safe: tcgetpgrp and getpgrp only. A terminal that is not this program's
 // controlling terminal (or no longer anyone's) knows no foreground: nothing to wait for.
-bool InForeground() { return InTerminalForeground(g_fd); }
+bool TerminalMode::InForeground() const { return InTerminalForeground(fd_); }
 
 // Async-signal-safe: tcsetattr and write only.
-void RestoreSavedMode() {
-  if (g_applied == 0) return;
-  tcsetattr(g_fd, TCSAFLUSH, &g_saved);
-  ssize_t ignored = write(g_fd, g_resetBytes.data(), g_resetLength);
+void TerminalMode::RestoreSavedMode() {
+  if (applied_ == 0) return;
+  tcsetattr(fd_, TCSAFLUSH, &saved_);
+  ssize_t ignored = write(fd_, resetBytes_.data(), resetLength_);
   (void)ignored;
-  g_applied = 0;
+  applied_ = 0;
 }
 
 // Async-signal-safe. What was typed while raw mode was off was typed to a terminal in its
 // normal mode, for whoever had it then: it is dropped, not taken as an answer.
-void ApplyRawMode() {
-  if (tcsetattr(g_fd, TCSAFLUSH, &g_rawMode) == 0) g_applied = 1;
+void TerminalMode::ApplyRawMode() {
+  if (tcsetattr(fd_, TCSAFLUSH, &raw_) == 0) applied_ = 1;
+}
+
+// In the foreground raw mode is taken again and the screen wants a redraw. In the background
+// (`bg`) the terminal belongs to the shell: it is left alone, and the shell's `fg` continues
+// this program once more, in the foreground.
+void TerminalMode::ContinuedInForeground() {
+  if (wanted_ != 0 && InForeground()) {
+    if (applied_ == 0) ApplyRawMode();
+    continued_ = 1;
+  }
 }
 
 // Installed with SA_RESETHAND: once the mode is back, the signal is raised again and ends the
 // program as it would have without this handler (a fault re-runs the failing instruction).
-void RestoreAndEnd(int signalNumber) {
-  RestoreSavedMode();
-  g_wanted = 0;
+void TerminalMode::RestoreAndEnd(int signalNumber) {
+  if (TerminalMode* open = g_open.load()) {
+    open->RestoreSavedMode();
+    open->wanted_ = 0;
+  }
   std::raise(signalNumber);
 }
 
-// Continued: in the foreground raw mode is taken again and the screen wants a redraw. In the
-// background (`bg`) the terminal belongs to the shell: it is left alone, and the shell's `fg`
-// continues this program once more, in the foreground.
-void Continued(int) {
+void TerminalMode::Continued(int) {
   int savedErrno = errno;
-  if (g_wanted != 0 && InForeground()) {
-    if (g_applied == 0) ApplyRawMode();
-    g_continued = 1;
-  }
+  if (TerminalMode* open = g_open.load()) open->ContinuedInForeground();
   errno = savedErrno;
 }
 
-void StopCooked(int) {
+void TerminalMode::StopCooked(int) {
   int savedErrno = errno;
-  RestoreSavedMode();
+  TerminalMode* open = g_open.load();
+  if (open != nullptr) open->RestoreSavedMode();
   StopByDefaultAction();
   // Continued, or never stopped (the system drops a stop for a process group that no shell
   // controls): either way the run goes on, in raw mode again where it has the terminal.
-  Continued(SIGCONT);
+  if (open != nullptr) open->ContinuedInForeground();
   errno = savedErrno;
 }
 
-void RestoreAndTerminate() {
-  RestoreSavedMode();
-  g_wanted = 0;
+void TerminalMode::RestoreAndTerminate() {
+  if (TerminalMode* open = g_open.load()) {
+    open->RestoreSavedMode();
+    open->wanted_ = 0;
+  }
   if (g_previousTerminate != nullptr) g_previousTerminate();
   std::abort();
 }
 
-void InstallHandlers() {
+void TerminalMode::InstallHandlers() {
   if (g_handlersInstalled) return;
   g_handlersInstalled = true;
   CatchEndingSignals(RestoreAndEnd);
@@ -94,9 +103,8 @@ void InstallHandlers() {
   g_previousTerminate = std::set_terminate(RestoreAndTerminate);
 }
 
-}  // namespace
-
-bool EnterRawMode(int fd, const std::string& resetBytes) {
+bool TerminalMode::Open(int fd, const std::string& resetBytes) {
+  if (AnyOpen()) return false;
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return false;
   termios raw = saved;
@@ -108,43 +116,48 @@ bool EnterRawMode(int fd, const std::string& resetBytes) {
   raw.c_cc[VTIME] = 0;
   InstallHandlers();
   SignalsHeld held;
-  g_fd = fd;
-  g_saved = saved;
-  g_rawMode = raw;
-  g_resetLength = std::min(resetBytes.size(), g_resetBytes.size());
-  std::copy_n(resetBytes.begin(), g_resetLength, g_resetBytes.begin());
+  fd_ = fd;
+  saved_ = saved;
+  raw_ = raw;
+  resetLength_ = std::min(resetBytes.size(), resetBytes_.size());
+  std::copy_n(resetBytes.begin(), resetLength_, resetBytes_.begin());
   // Started in the background: raw mode waits for the foreground (WaitForForeground).
-  if (InForeground() && tcsetattr(fd, TCSAFLUSH, &g_rawMode) != 0) return false;
-  g_applied = InForeground() ? 1 : 0;
-  g_wanted = 1;
+  if (InForeground() && tcsetattr(fd, TCSAFLUSH, &raw_) != 0) return false;
+  applied_ = InForeground() ? 1 : 0;
+  wanted_ = 1;
+  g_open.store(this);
   return true;
 }
 
-void LeaveRawMode() {
+void TerminalMode::Close() {
+  Leave();
   SignalsHeld held;
-  g_wanted = 0;
+  if (g_open.load() == this) g_open.store(nullptr);
+}
+
+void TerminalMode::Leave() {
+  SignalsHeld held;
+  wanted_ = 0;
   // Signals are held, so a change from the background would not stop this program: it is
   // never made there (the mode then is the shell's already).
-  if (g_applied == 0 || !InForeground()) return;
-  tcsetattr(g_fd, TCSADRAIN, &g_saved);
-  g_applied = 0;
+  if (applied_ == 0 || !InForeground()) return;
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  applied_ = 0;
 }
 
-void ReenterRawMode() {
+void TerminalMode::Reenter() {
   SignalsHeld held;
-  if (g_wanted != 0 || g_fd < 0) return;
-  g_wanted = 1;
-  if (g_applied == 0 && InForeground() && tcsetattr(g_fd, TCSADRAIN, &g_rawMode) == 0) {
-    g_applied = 1;
-  }
+  if (wanted_ != 0 || fd_ < 0) return;
+  wanted_ = 1;
+  if (applied_ == 0 && InForeground() && tcsetattr(fd_, TCSADRAIN, &raw_) == 0) applied_ = 1;
 }
 
-void DiscardInput() {
-  if (g_fd >= 0 && InForeground()) tcflush(g_fd, TCIFLUSH);
+void TerminalMode::DiscardInput() {
+  if (fd_ >= 0 && InForeground()) tcflush(fd_, TCIFLUSH);
 }
 
-bool WaitForForeground() {
-  if (g_fd < 0 || !g_continueCaught) return false;
+bool TerminalMode::WaitForForeground() {
+  if (fd_ < 0 || !g_continueCaught) return false;
   sigset_t continued, previous;
   sigemptyset(&continued);
   sigaddset(&continued, SIGCONT);
@@ -157,17 +170,17 @@ bool WaitForForeground() {
     sigsuspend(&waiting);
     waited = true;
   }
-  if (g_wanted != 0 && g_applied == 0) {
+  if (wanted_ != 0 && applied_ == 0) {
     ApplyRawMode();
-    g_continued = 1;
+    continued_ = 1;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return waited;
 }
 
-bool TakeContinued() {
-  if (g_continued == 0) return false;
-  g_continued = 0;
+bool TerminalMode::TakeContinued() {
+  if (continued_ == 0) return false;
+  continued_ = 0;
   return true;
 }
 

@@ -5,35 +5,76 @@
 // again, and asks for a redraw, once it is continued in the foreground (`fg`).
 #pragma once
 
+#include <termios.h>
+
+#include <array>
+#include <csignal>
 #include <string>
 
 namespace cdonline {
 
-// Saves the terminal's mode and switches it to raw mode: no echo, no line editing, no
-// signals from keys (Ctrl+C arrives as 0x03), bytes passed out unchanged. `resetBytes` is
-// written to the terminal whenever the mode is restored by a signal. False if `fd` is not a
-// terminal or its mode cannot be changed. Started in the background, the switch waits for
-// the foreground. A signal whose action is not the default when this is first called (ignored
-// by nohup, or caught by a sanitizer) keeps that action.
-bool EnterRawMode(int fd, const std::string& resetBytes);
+class TerminalMode {
+ public:
+  TerminalMode() = default;
+  // Closes it.
+  ~TerminalMode();
+  TerminalMode(const TerminalMode&) = delete;
+  TerminalMode& operator=(const TerminalMode&) = delete;
 
-// Puts the saved mode back (for another program, or at the end). Safe to call twice.
-void LeaveRawMode();
+  // Whether some terminal's mode is open: the signal handlers work on at most one.
+  static bool AnyOpen();
 
-// Switches back to raw mode after LeaveRawMode (in the foreground; else once there).
-void ReenterRawMode();
+  // Saves the mode of the terminal on `fd` and switches it to raw mode: no echo, no line
+  // editing, no signals from keys (Ctrl+C arrives as 0x03), bytes passed out unchanged. From
+  // here until Close the signal handlers restore this mode and write `resetBytes` to the
+  // terminal whenever a signal gives the mode back. False, and nothing opened, if `fd` is not
+  // a terminal or its mode cannot be changed, or another mode is open. Started in the
+  // background, the switch waits for the foreground. A signal whose action is not the default
+  // when a mode is first opened (ignored by nohup, or caught by a sanitizer) keeps that action.
+  bool Open(int fd, const std::string& resetBytes);
+  // The saved mode back, and the signal handlers no longer reach this object. Safe to call
+  // twice.
+  void Close();
 
-// Drops what was typed to the terminal and not yet read (in the foreground only).
-void DiscardInput();
+  // Puts the saved mode back (for another program, or at the end). Safe to call twice.
+  void Leave();
+  // Switches back to raw mode after Leave (in the foreground; else once there).
+  void Reenter();
+  // Drops what was typed to the terminal and not yet read (in the foreground only).
+  void DiscardInput();
+  // Returns at once in the foreground; in the background waits until the program is
+  // continued in the foreground, then takes raw mode (when wanted) and notes that the screen
+  // wants a redraw. Nothing may be written to the terminal or read from it in the background.
+  // True when it waited.
+  bool WaitForForeground();
+  // True once after the program was continued in the foreground with raw mode wanted (the
+  // screen wants a redraw); false otherwise.
+  bool TakeContinued();
 
-// Returns at once in the foreground; in the background waits until the program is continued
-// in the foreground, then takes raw mode (when wanted) and notes that the screen wants a
-// redraw. Nothing may be written to the terminal or read from it in the background. True when
-// it waited.
-bool WaitForForeground();
+ private:
+  // Each is installed as a signal or terminate handler and works on the open mode, if any.
+  static void RestoreAndEnd(int signalNumber);
+  static void Continued(int signalNumber);
+  static void StopCooked(int signalNumber);
+  [[noreturn]] static void RestoreAndTerminate();
+  static void InstallHandlers();
 
-// True once after the program was continued in the foreground with raw mode wanted (the
-// screen wants a redraw); false otherwise.
-bool TakeContinued();
+  // Async-signal-safe, as is all the handlers do.
+  bool InForeground() const;
+  void RestoreSavedMode();
+  void ApplyRawMode();
+  void ContinuedInForeground();
+
+  // Read by the signal handlers, so plain data only. Raw mode is wanted from Open to Leave
+  // (and again from Reenter); it is applied only while the program is in the foreground.
+  int fd_ = -1;
+  volatile sig_atomic_t wanted_ = 0;
+  volatile sig_atomic_t applied_ = 0;
+  volatile sig_atomic_t continued_ = 0;
+  termios saved_{};
+  termios raw_{};
+  std::array<char, 128> resetBytes_{};
+  size_t resetLength_ = 0;
+};
 
 }  // namespace cdonline

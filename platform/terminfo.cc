@@ -22,10 +22,11 @@ int AppendByte(int byte) {
 
 int AppendByteForScreen(SCREEN*, int byte) { return AppendByte(byte); }
 
-// The terminal's output speed in bits per second, read when the entry is loaded.
-int g_baudRate = 0;
-
-int BaudRate(speed_t speed) {
+// The terminal's output speed in bits per second.
+int BaudRate(int fd) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return 0;
+  speed_t speed = cfgetospeed(&mode);
   constexpr std::array<std::pair<speed_t, int>, 19> kRates = {{{B50, 50},
                                                                {B75, 75},
                                                                {B110, 110},
@@ -55,59 +56,49 @@ int BaudRate(speed_t speed) {
 // screen of its own: a terminal without XON/XOFF flow control, at or above its padding baud
 // rate (any rate when the entry gives none), unless NCURSES_NO_PADDING says otherwise.
 // tputs on its own pads whenever a string asks, whatever the terminal.
-bool NormalPaddingDue() {
+bool NormalPaddingDue(int fd) {
   if (xon_xoff || padding_baud_rate == 0 || std::getenv("NCURSES_NO_PADDING") != nullptr) {
     return false;
   }
-  return g_baudRate >= padding_baud_rate;
+  return BaudRate(fd) >= padding_baud_rate;
 }
 
 }  // namespace
 
-bool LoadTerminfo(int fd) {
+std::optional<TerminalCapabilities> LoadTerminfo(int fd) {
   int status = 0;
-  if (setupterm(nullptr, fd, &status) != OK || status != 1) return false;
-  termios mode{};
-  g_baudRate = tcgetattr(fd, &mode) == 0 ? BaudRate(cfgetospeed(&mode)) : 0;
-  return true;
+  if (setupterm(nullptr, fd, &status) != OK || status != 1) return std::nullopt;
+  TerminalCapabilities capabilities;
+  for (size_t i = 0; strnames[i] != nullptr; ++i) {
+    const char* value = tigetstr(strnames[i]);
+    if (value != nullptr && value != reinterpret_cast<const char*>(-1)) {
+      capabilities.strings.emplace(strnames[i], value);
+    }
+  }
+  for (size_t i = 0; boolnames[i] != nullptr; ++i) {
+    if (tigetflag(boolnames[i]) > 0) capabilities.flags.emplace(boolnames[i]);
+  }
+  capabilities.normalPaddingDue = NormalPaddingDue(fd);
+  return capabilities;
 }
 
-const char* TerminfoString(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-  return value;
-}
-
-bool TerminfoFlag(const char* name) { return tigetflag(name) > 0; }
-
-std::string TerminfoText(const char* name) {
-  const char* value = TerminfoString(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-std::string TerminfoParameterised(const char* name, int first, int second) {
-  const char* format = TerminfoString(name);
-  if (format == nullptr) return {};
-  const char* filled = tiparm(format, first, second);
+std::string FillTerminfoParameters(const std::string& format, int first, int second) {
+  if (format.empty()) return {};
+  const char* filled = tiparm(format.c_str(), first, second);
   return filled == nullptr ? std::string() : std::string(filled);
 }
 
-void AppendTerminfoOutput(std::string& out, const std::string& capability, int linesAffected) {
+void AppendTerminfoOutput(std::string& out, const std::string& capability, bool normalPaddingDue,
+                          int linesAffected) {
   if (capability.empty()) return;
   g_output = &out;
-  if (NormalPaddingDue()) {
+  if (normalPaddingDue) {
     tputs(capability.c_str(), linesAffected, AppendByte);
   } else {
     // Without a screen, tputs_sp honours only the mandatory padding (`$<5/>`).
     tputs_sp(nullptr, capability.c_str(), linesAffected, AppendByteForScreen);
   }
   g_output = nullptr;
-}
-
-std::string TerminfoOutput(const char* name) {
-  std::string out;
-  AppendTerminfoOutput(out, TerminfoText(name));
-  return out;
 }
 
 }  // namespace cdonline

@@ -1,36 +1,30 @@
-// The terminal's capabilities, read from terminfo (ncurses' tinfo library). Kept apart so
-// that <term.h> and its macros stay in one source file.
+// The terminfo database and its output routine (ncurses' tinfo library). Kept apart so that
+// <term.h> and its macros stay in one source file.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/terminal_capabilities.h"
 
 namespace cdonline {
 
-// Loads the entry named by TERM for the terminal on `fd`. False when there is none.
-bool LoadTerminfo(int fd);
+// Loads the entry named by TERM for the terminal on `fd`: every string and boolean
+// capability it has, and whether its normal padding is due. Nothing when there is no entry.
+// The entry stays loaded for the output routine, which takes the pad character from it.
+std::optional<TerminalCapabilities> LoadTerminfo(int fd);
 
-// A string capability, or null when the terminal lacks it.
-const char* TerminfoString(const char* name);
+// `format` (a string capability) with up to two numeric parameters filled in; empty when the
+// format is empty. Its padding requests stay in it, for AppendTerminfoOutput.
+std::string FillTerminfoParameters(const std::string& format, int first, int second = 0);
 
-// The same as text: empty when the terminal lacks it. Still holds the entry's padding
-// (`$<5>`): it is for AppendTerminfoOutput, never for the terminal itself.
-std::string TerminfoText(const char* name);
-
-// A boolean capability.
-bool TerminfoFlag(const char* name);
-
-// A string capability with up to two numeric parameters filled in; empty when absent. Still
-// holds its padding, as TerminfoText does.
-std::string TerminfoParameterised(const char* name, int first, int second = 0);
-
-// Appends `capability` (from TerminfoText or TerminfoParameterised) to `out` as terminfo's
-// own output routine sends it: each padding request (`$<n>`) is replaced by the pad characters
-// the terminal needs at its speed, or by nothing, or, on a terminal that takes no pad
-// characters, by a pause while it is appended. `linesAffected` scales proportional padding
-// (`$<5*>`). No padding request ever reaches `out` as text.
-void AppendTerminfoOutput(std::string& out, const std::string& capability, int linesAffected = 1);
-
-// The bytes to send for a capability, through the same routine: empty when absent.
-std::string TerminfoOutput(const char* name);
+// Appends `capability` to `out` as terminfo's own output routine sends it: each padding
+// request (`$<n>`) is replaced by the pad characters the terminal needs at its speed, or by
+// nothing, or, on a terminal that takes no pad characters, by a pause while it is appended.
+// Mandatory padding (`$<5/>`) is always honoured, the rest only when `normalPaddingDue`.
+// `linesAffected` scales proportional padding (`$<5*>`). No padding request ever reaches
+// `out` as text.
+void AppendTerminfoOutput(std::string& out, const std::string& capability, bool normalPaddingDue,
+                          int linesAffected = 1);
 
 }  // namespace cdonline

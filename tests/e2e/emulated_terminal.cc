@@ -37,7 +37,8 @@ void Report(int fd, const std::string& event) { WriteAllTo(fd, event + "\n"); }
 
 // The job-control shell: leads the terminal's session, runs the program as its one job in a
 // process group of its own, and does what the test asks, as an operator's shell would:
-// 'z' a stop key, 'b' bg, 'f' fg. It reports "pid N", "stopped", "continued" and "exit N".
+// 'z' a stop key, 'b' bg, 'f' fg, 'p' its prompt once the job has ended. It reports "pid N",
+// "stopped", "continued", "exit N" and "prompted".
 [[noreturn]] void RunShell(int terminal, int commands, int events, std::vector<char*> argv,
                            std::vector<char*> envp) {
   setsid();
@@ -104,6 +105,11 @@ void Report(int fd, const std::string& event) { WriteAllTo(fd, event + "\n"); }
         WriteAllTo(terminal, "fg\r\n");
         tcsetpgrp(terminal, job);
         kill(-job, SIGCONT);
+      } else if (command == 'p') {
+        // Where the cursor stands, in whatever colours the terminal has now, as a shell's
+        // prompt comes.
+        WriteAllTo(terminal, "$ ");
+        Report(events, "prompted");
       }
     }
   }
@@ -365,6 +371,15 @@ bool EmulatedTerminal::ContinueInBackground() {
 }
 
 void EmulatedTerminal::ContinueInForeground() { Command('f'); }
+
+bool EmulatedTerminal::ShellPrompts() {
+  Command('p');
+  if (!WaitForEvent("prompted")) return false;
+  // The shell wrote the prompt before it reported it.
+  while (Pump(0)) {
+  }
+  return true;
+}
 
 termios EmulatedTerminal::Mode() const {
   termios mode{};

@@ -65,6 +65,9 @@ class EmulatedTerminal {
   bool ContinueInBackground();
   // `fg`: the terminal is given to the job, which is continued.
   void ContinueInForeground();
+  // After the job's end: the shell writes its prompt, "$ ", at the cursor. True once it is
+  // on the screen.
+  bool ShellPrompts();
 
   // The terminal's mode as the line discipline holds it now.
   termios Mode() const;

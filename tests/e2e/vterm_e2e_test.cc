@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <csignal>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -311,6 +313,90 @@ INSTANTIATE_TEST_SUITE_P(Answers, CursorQuery,
                                   : param.param == Answers::kHeld ? std::string("Late")
                                                                   : std::string("Never");
                          });
+
+// Ended by a signal at the question: what the shell writes next is in the terminal's own
+// colours, not in the run's light grey on black, and its mode is the normal one.
+class EndedBySignal : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(EndedBySignal, TheShellsNextOutputIsInTheTerminalsOwnColours) {
+  const char* term = std::get<0>(GetParam());
+  int signalNumber = std::get<1>(GetParam());
+  if (!HasTerminfoEntry(term)) GTEST_SKIP() << "no terminfo entry " << term << " on this machine";
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  EmulatedTerminal terminal(term, 80, 25, {CdonlineProgram(), "C:", "7"},
+                            JobEnvironment(dir.path()));
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CursorRow() == 13; }));
+  kill(terminal.ProgramPid(), signalNumber);
+  EXPECT_EQ(terminal.WaitForExit(), 128 + signalNumber);
+  ASSERT_TRUE(terminal.ShellPrompts());
+  EXPECT_EQ(terminal.Rows()[12], "$");
+  EXPECT_EQ(terminal.Colours()[12][0], 'd') << "the run's colours were left on";
+  EXPECT_EQ(terminal.Colours()[11][0], '.') << "the question's row lost the run's colours";
+  EXPECT_TRUE(Normal(terminal.Mode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
+                         ::testing::Combine(::testing::Values("xterm", "linux", "rxvt"),
+                                            ::testing::Values(SIGTERM, SIGHUP)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param)) +
+                                  (std::get<1>(param.param) == SIGTERM ? "_SIGTERM" : "_SIGHUP");
+                         });
+
+// The last write ended in the last column of a row, so the terminal holds the wrap back until
+// the next character (xterm's deferred wrap): the failure report, and the shell's prompt after
+// the run, each start in column 1 of a row of their own.
+struct WrapCase {
+  const char* name;
+  int width;
+  // What the interpreter writes, without a line end; nothing named: no interpreter.
+  const char* interpreterOutput;
+  const char* report;
+};
+
+void PrintTo(const WrapCase& wrap, std::ostream* out) { *out << wrap.name; }
+
+class PendingWrap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(PendingWrap, ReportAndPromptStartOnFreshRows) {
+  const WrapCase& wrap = GetParam();
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  environment.erase("COMSPEC");
+  if (wrap.interpreterOutput != nullptr) {
+    std::string script = dir / "interpreter.sh";
+    std::string text = std::string("#!/bin/sh\nprintf '") + wrap.interpreterOutput + "'\n";
+    WriteBytes(script, {text.begin(), text.end()});
+    chmod(script.c_str(), 0755);
+    environment["COMSPEC"] = script;
+  }
+  EmulatedTerminal terminal("xterm", wrap.width, 25, {CdonlineProgram(), "C:", "7"}, environment);
+  EXPECT_GT(terminal.WaitForExit(), 0);
+  std::vector<std::string> rows = terminal.Rows();
+  int report = RowOf(rows, "Error ");
+  ASSERT_GT(report, 1) << "no report at the start of a row";
+  EXPECT_EQ(rows[static_cast<size_t>(report - 1)], wrap.report);
+  if (wrap.interpreterOutput != nullptr) {
+    EXPECT_EQ(rows[static_cast<size_t>(report - 2)], wrap.interpreterOutput)
+        << "the report does not start on the row below the interpreter's output";
+  }
+  EXPECT_EQ(terminal.CursorRow(), report + 1);
+  EXPECT_EQ(terminal.CursorCol(), 1) << "given back in the last column, with the wrap pending";
+  ASSERT_TRUE(terminal.ShellPrompts());
+  rows = terminal.Rows();
+  EXPECT_EQ(rows[static_cast<size_t>(report - 1)], wrap.report) << "the prompt overwrote it";
+  EXPECT_EQ(rows[static_cast<size_t>(report)], "$");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PendingWrap,
+    ::testing::Values(WrapCase{"ReportFillsItsRow", 22, nullptr, "Error 5 at pgm-ctr: 10"},
+                      WrapCase{"InterpreterAndReportFillTheirRows", 23, "0 file(s) copied here..",
+                               "Error 53 at pgm-ctr: 12"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace cdonline::testing

@@ -1,0 +1,220 @@
+// The bytes the terminal display sends for a change of cells, on a terminal built on
+// capabilities written here by hand (readable stand-ins for real escape sequences), on a real
+// pseudo-terminal whose other side the test reads.
+#include "platform/terminal_display.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/terminal.h"
+#include "tests/support/case_name.h"
+
+namespace cdonline {
+namespace {
+
+constexpr int kWidth = 4;
+constexpr int kHeight = 2;
+
+// A terminal of kWidth x kHeight: each capability is its name in angle brackets. The clear
+// asks for padding, which must never be shown.
+TerminalCapabilities Capabilities() {
+  TerminalCapabilities capabilities;
+  capabilities.strings = {
+      {"cup", "<cup %p1%d,%p2%d>"}, {"clear", "<clear>$<5*>"}, {"cr", "<cr>"},
+      {"cud1", "<down>"},           {"ind", "<ind>"},          {"cnorm", "<cnorm>"},
+      {"sgr0", "<sgr0>"},           {"setaf", "<fg %p1%d>"},   {"setab", "<bg %p1%d>"},
+      {"rmam", "<rmam>"},           {"smam", "<smam>"}};
+  capabilities.flags = {"am", "xenl", "bce"};
+  return capabilities;
+}
+
+// Both sides of a pseudo-terminal of kWidth x kHeight.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    winsize size{};
+    size.ws_col = kWidth;
+    size.ws_row = kHeight;
+    if (openpty(&controller_, &terminal_, nullptr, nullptr, &size) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+  }
+  ~PseudoTerminal() {
+    close(controller_);
+    close(terminal_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int Fd() const { return terminal_; }
+
+  // Everything sent to the terminal so far: a mark is sent after it and read up to.
+  std::string Sent() {
+    const std::string mark = "#sent#";
+    if (write(terminal_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) {
+      return "(mark not written)";
+    }
+    while (received_.find(mark) == std::string::npos) {
+      pollfd ready{controller_, POLLIN, 0};
+      // A safety limit only: the mark is on its way.
+      if (poll(&ready, 1, 10000) <= 0) return received_ + "(mark never came)";
+      char buffer[1024];
+      ssize_t got = read(controller_, buffer, sizeof buffer);
+      if (got <= 0) return received_ + "(terminal closed)";
+      received_.append(buffer, static_cast<size_t>(got));
+    }
+    std::string sent = received_.substr(0, received_.find(mark));
+    received_.erase(0, received_.find(mark) + mark.size());
+    return sent;
+  }
+
+ private:
+  int controller_ = -1;
+  int terminal_ = -1;
+  std::string received_;
+};
+
+// The display's first bytes: plain attributes, then the run's colours.
+const std::string kStart = "<sgr0><fg 7><bg 0>";
+
+struct BytesCase {
+  const char* name;
+  std::function<void(TerminalCapabilities&)> adjust;  // the terminal, unless the default one
+  // Done first; what it sends is not looked at.
+  std::function<void(TerminalDisplay&, Terminal&)> before;
+  std::function<void(TerminalDisplay&, Terminal&)> change;
+  std::string sent;  // for `change`
+};
+
+// Named in failure messages by its name alone.
+void PrintTo(const BytesCase& bytes, std::ostream* out) { *out << bytes.name; }
+
+class DisplayBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(DisplayBytes, AreExactlyThese) {
+  const BytesCase& bytes = GetParam();
+  PseudoTerminal pty;
+  TerminalCapabilities capabilities = Capabilities();
+  if (bytes.adjust) bytes.adjust(capabilities);
+  std::unique_ptr<Terminal> terminal = Terminal::Open(pty.Fd(), capabilities);
+  ASSERT_NE(terminal, nullptr);
+  TerminalDisplay display(*terminal, TerminalOptions{});
+  if (bytes.before) bytes.before(display, *terminal);
+  pty.Sent();
+  bytes.change(display, *terminal);
+  EXPECT_EQ(pty.Sent(), bytes.sent);
+}
+
+void WriteBottomRight(TerminalDisplay& display, Terminal&) {
+  display.PutCell(kHeight, kWidth, 'x', kLightGreyOnBlack);
+  display.SetCursor(1, 1);
+  display.Flush();
+}
+
+void ShowTwoCells(TerminalDisplay& display, Terminal&) {
+  display.Clear(kLightGreyOnBlack);
+  display.PutCell(1, 1, 'a', kLightGreyOnBlack);
+  display.PutCell(1, 2, 'b', kLightGreyOnBlack);
+  display.SetCursor(1, 3);
+  display.Flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DisplayBytes,
+    ::testing::Values(
+        BytesCase{"FirstCellsAfterAClear", nullptr, nullptr, ShowTwoCells,
+                  kStart + "<sgr0><fg 7><bg 0><clear>ab"},
+        // Writing the bottom-right cell must not scroll the screen: on a terminal that wraps
+        // at once (am without xenl) the margin is held off around it.
+        BytesCase{"BottomRightWrapsAtOnce", [](auto& c) { c.flags.erase("xenl"); }, nullptr,
+                  WriteBottomRight, kStart + "<cup 1,3><rmam>x<smam><cup 0,0>"},
+        BytesCase{"BottomRightWrapsLate", nullptr, nullptr, WriteBottomRight,
+                  kStart + "<cup 1,3>x<cup 0,0>"},
+        BytesCase{"BottomRightNotShownWithoutAWayToHoldTheMargin",
+                  [](auto& c) {
+                    c.flags.erase("xenl");
+                    c.strings.erase("rmam");
+                  },
+                  nullptr, WriteBottomRight, kStart + "<cup 0,0>"},
+        BytesCase{"BottomRightWithoutAutoMargins", [](auto& c) { c.flags = {"bce"}; }, nullptr,
+                  WriteBottomRight, kStart + "<cup 1,3>x<cup 0,0>"},
+        // After a stop and a continue what is on the screen is not known: all of it again.
+        BytesCase{"RedrawAfterContinue", nullptr, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal&) {
+                    std::raise(SIGCONT);
+                    display.Flush();
+                  },
+                  "<sgr0><fg 7><bg 0><clear>ab"},
+        BytesCase{"NothingAgainWithoutContinue", nullptr, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal&) { display.Flush(); }, ""},
+        // Given back at the end right after another program ran, the cursor stays where that
+        // program left it: no cursor addressing.
+        BytesCase{"CursorLeftWhereTheProgramLeftIt", nullptr, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal& terminal) {
+                    terminal.HandOver();
+                    terminal.TakeBack();
+                    display.Finish();
+                  },
+                  "<cnorm>" + kStart + "<sgr0><cnorm>"},
+        BytesCase{"CursorPutBackAtTheEndOtherwise", nullptr, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal&) {
+                    display.SetCursor(2, 1);
+                    display.Finish();
+                  },
+                  "<sgr0><cnorm><cr><down>"},
+        // Without back_color_erase a clear leaves blanks in the terminal's own colours: each
+        // is written again, in the run's.
+        BytesCase{"BlanksPaintedWithoutBackColourErase", [](auto& c) { c.flags.erase("bce"); },
+                  nullptr,
+                  [](TerminalDisplay& display, Terminal&) {
+                    display.Clear(kLightGreyOnBlack);
+                    display.Flush();
+                  },
+                  kStart + "<sgr0><fg 7><bg 0><clear>    <cup 1,0>    <cup 0,0>"}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace cdonline
+
+namespace cdonline {
+namespace {
+
+// The signal handlers restore one terminal's mode, so a second one is refused while it is
+// open, whichever way it is opened, and can be opened once the first is closed.
+TEST(TerminalOpen, ASecondIsRefusedWhileOneIsOpen) {
+  PseudoTerminal first, second;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(first.Fd(), Capabilities());
+  ASSERT_NE(terminal, nullptr);
+  for (const auto& open :
+       std::vector<std::function<void()>>{[&] { Terminal::Open(second.Fd(), Capabilities()); },
+                                          [&] { Terminal::Open(second.Fd()); }}) {
+    try {
+      open();
+      ADD_FAILURE() << "a second terminal was opened";
+    } catch (const std::logic_error& refused) {
+      EXPECT_STREQ(refused.what(), "a terminal is open already: close it before another is opened");
+    }
+  }
+  terminal->Close();
+  EXPECT_NE(Terminal::Open(second.Fd(), Capabilities()), nullptr);
+}
+
+TEST(TerminalOpen, RefusedWithoutCursorAddressingClearOrScroll) {
+  PseudoTerminal pty;
+  for (const char* missing : {"cup", "clear", "ind"}) {
+    TerminalCapabilities capabilities = Capabilities();
+    capabilities.strings.erase(missing);
+    EXPECT_EQ(Terminal::Open(pty.Fd(), capabilities), nullptr) << missing;
+  }
+}
+
+}  // namespace
+}  // namespace cdonline
