@@ -373,7 +373,11 @@ TEST_P(PendingWrap, ReportAndPromptStartOnFreshRows) {
     chmod(script.c_str(), 0755);
     environment["COMSPEC"] = script;
   }
-  EmulatedTerminal terminal("xterm", wrap.width, 25, {CdonlineProgram(), "C:", "7"}, environment);
+  // The line on standard error goes to a file: here the screen's own rows are looked at.
+  EmulatedTerminal terminal(
+      "xterm", wrap.width, 25,
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + (dir / "errors"), CdonlineProgram(), "C:", "7"},
+      environment);
   EXPECT_GT(terminal.WaitForExit(), 0);
   std::vector<std::string> rows = terminal.Rows();
   int report = RowOf(rows, "Error ");
