@@ -11,6 +11,7 @@
 
 #include "app/console.h"
 #include "app/end_text.h"
+#include "app/run_scope.h"
 #include "app/put_online.h"
 #include "app/termination.h"
 #include "areadb/area_file.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   HostDosFileSystem files;
   HostProgramRunner runner(terminal.get());
   Host host{*display, *keyboard, files, runner, EnvironmentOfThisProcess()};
-  HostScope scope(host);
+  RunScope run(host);
   try {
     PutCdOnline(commandLine);
   } catch (const RunEnded& end) {

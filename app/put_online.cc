@@ -126,8 +126,6 @@ void PutAreasOnline() {
 }  // namespace
 
 void PutCdOnline(std::string_view commandLine) {
-  RecordsChanged = 0;
-  StartConsole();
   ClearScreen();
   ParseCommandLine(commandLine);
   if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun(RunOutcome::kDeclined);

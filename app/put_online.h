@@ -12,7 +12,7 @@ extern std::int16_t AreaCount;
 // The records the update has written so far in this run, for the run's log line.
 extern std::int32_t RecordsChanged;
 
-// On the host's services (platform/host.h), for `commandLine` (the arguments joined with one
+// Within a RunScope (app/run_scope.h), for `commandLine` (the arguments joined with one
 // blank each): clears the screen, reads the command line, warns when a CD-ROM area is already
 // online and asks to go on, checks that the disc has areas, has FAREA.DAT copied to FAREA.006, and
 // then clears OfflineFlag and sets OfflineCdNumber to 0 in every record of the disc, one progress

@@ -210,16 +210,14 @@ void OpenAndReadArea(std::int16_t recordNumber) {
 
 void CloseEveryAreaFile() {
   // The run is ending already: what these closes report can change nothing of it.
-  // Without a host (a test that ended its scope) the handles are forgotten, not closed.
-  bool hosted = HasHost();
   for (auto& slot : g_openFiles) {
-    if (slot && hosted) {
+    if (slot) {
       if (slot->written) Files().Flush(slot->handle);
       Files().Close(slot->handle);
     }
     slot.reset();
   }
-  if (g_runLock && hosted) Files().ReleaseLock(*g_runLock);
+  if (g_runLock) Files().ReleaseLock(*g_runLock);
   g_runLock.reset();
   g_runFile.reset();
 }

@@ -19,6 +19,4 @@ Host& CurrentHost() {
   return *g_host;
 }
 
-bool HasHost() { return g_host != nullptr; }
-
 }  // namespace cdonline

@@ -34,6 +34,5 @@ class HostScope {
 // The host of the scope in force. Asking outside of one is a fault of the program
 // (std::logic_error).
 Host& CurrentHost();
-bool HasHost();
 
 }  // namespace cdonline

@@ -16,7 +16,8 @@ inline RunEnded EndOf(const std::function<void()>& code) {
   return {};
 }
 
-inline int FailureOf(const std::function<void()>& code) { return NumberOf(EndOf(code).errorNumber);
+inline int FailureOf(const std::function<void()>& code) {
+  return NumberOf(EndOf(code).errorNumber);
 }
 
 }  // namespace cdonline::testing

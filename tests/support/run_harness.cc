@@ -13,19 +13,9 @@
 
 namespace cdonline::testing {
 
-Harness::Harness(ScreenSize size) : TestHost(size) {
-  StartConsole();
-  ResetAreaFiles();
-  ResetBackupDigest();
-  CdNumber = 0;
-  AreaCount = 0;
+Harness::Harness(ScreenSize size) : TestHost(size, nullptr, HostInstall::kByTheRun) {
   AreaBuffer.fill(0xA5);
   runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
-}
-
-Harness::~Harness() {
-  ResetAreaFiles();
-  ResetBackupDigest();
 }
 
 RunEnded Harness::Run(const std::string& commandLine) {

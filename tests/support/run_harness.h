@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_scope.h"
 #include "areadb/area_record.h"
 #include "platform/run_end.h"
 #include "tests/support/test_host.h"
@@ -20,7 +21,6 @@ inline constexpr const char* kBackupFile = "C:\\MWORK\\FAREA.006";
 // for the harness's lifetime: one harness at a time.
 struct Harness : TestHost {
   explicit Harness(ScreenSize size = {});
-  ~Harness();
   // Runs PutCdOnline with this command line to its end; returns how it ended and stores the
   // exit status that main would give.
   RunEnded Run(const std::string& commandLine);
@@ -28,6 +28,7 @@ struct Harness : TestHost {
   void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
   std::vector<std::string> Rows() const { return display.Rows(); }
 
+  RunScope runScope{host};
   int exitStatus = -1;
 };
 

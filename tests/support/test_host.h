@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,23 +32,29 @@ class RecordingRunner : public ProgramRunner {
   std::function<void()> onRun;
 };
 
+enum class HostInstall { kNow, kByTheRun };
+
 // The files are `files`, in memory, unless another file system is given (which must outlive
-// the object).
+// the object). The host is in force for the object's lifetime, unless a run's scope is to
+// install it (HostInstall::kByTheRun).
 struct TestHost {
-  explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr)
+  explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr,
+                    HostInstall install = HostInstall::kNow)
       : display(size),
         host{display,
              keyboard,
              otherFiles != nullptr ? *otherFiles : files,
              runner,
-             {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}} {}
+             {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}} {
+    if (install == HostInstall::kNow) scope.emplace(host);
+  }
   explicit TestHost(DosFileSystem& otherFiles) : TestHost({}, &otherFiles) {}
   MemoryDisplay display;
   ScriptedKeyboard keyboard;
   MemoryDosFileSystem files;
   RecordingRunner runner;
   Host host;
-  HostScope scope{host};
+  std::optional<HostScope> scope;
 };
 
 }  // namespace cdonline::testing
