@@ -1,5 +1,6 @@
 #include "app/console.h"
 
+#include "platform/ascii_case.h"
 #include "platform/host.h"
 
 namespace cdonline {
@@ -144,8 +145,8 @@ std::string UpperCase(std::string_view text) {
   for (char& c : result) {
     auto byte = static_cast<std::uint8_t>(c);
     std::uint8_t upper = byte;
-    if (byte >= 'a' && byte <= 'z') {
-      upper = static_cast<std::uint8_t>(byte - 0x20);
+    if (byte < 0x80) {
+      upper = static_cast<std::uint8_t>(AsciiUpper(c));
     } else {
       switch (byte) {
         case 0x84:

@@ -7,6 +7,7 @@
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
+#include "platform/ascii_case.h"
 #include "platform/host.h"
 
 namespace cdonline {
@@ -55,13 +56,6 @@ void FailUnlessStored(const DosStatus& status, ErrorLocation location) {
   FailUnlessOk(status, location);
 }
 
-std::string UpperCasePath(std::string path) {
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return path;
-}
-
 std::int64_t RecordOffset(std::int16_t recordNumber) {
   return (static_cast<std::int32_t>(recordNumber) - 1) *
          static_cast<std::int64_t>(kAreaRecordLength);
@@ -70,15 +64,15 @@ std::int64_t RecordOffset(std::int16_t recordNumber) {
 }  // namespace
 
 std::string AreaFilePathFor(std::string_view prefix) {
-  return UpperCasePath(std::string(prefix) + "\\MWORK\\FAREA.DAT");
+  return AsciiUpperText(std::string(prefix) + "\\MWORK\\FAREA.DAT");
 }
 
 std::string AreaDirectoryPathFor(std::string_view prefix) {
-  return UpperCasePath(std::string(prefix) + "\\MWORK");
+  return AsciiUpperText(std::string(prefix) + "\\MWORK");
 }
 
 std::string BackupFilePathFor(std::string_view prefix) {
-  return UpperCasePath(std::string(prefix) + "\\MWORK\\FAREA.006");
+  return AsciiUpperText(std::string(prefix) + "\\MWORK\\FAREA.006");
 }
 
 std::string AreaFilePath() { return AreaFilePathFor(DrivePrefix); }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_fs.h"
 #include "platform/host_errors.h"
 
@@ -15,8 +16,6 @@ namespace cdonline {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -54,20 +53,6 @@ struct Lookup {
 bool EntryExists(const std::string& directory, std::string_view name) {
   struct stat info {};
   return lstat(Join(directory, name).c_str(), &info) == 0;
-}
-
-std::string AsciiUpperText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper;
-}
-
-std::string AsciiLowerText(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
-  return lower;
 }
 
 // In a directory that cannot be listed, only names can be tried: the name as written, in upper
