@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,7 +161,46 @@ INSTANTIATE_TEST_SUITE_P(
                 .exitStatus = 0,
                 .after = After::kUpdated,
                 .backupIsTheOldDatabase = true,
-                .asNobody = true}),
+                .asNobody = true},
+        // A FIFO or a device in FAREA.006's place is no copy: doscmd will not write it, and the
+        // check, which opens it without waiting for a writer, finds it not a copy of FAREA.DAT.
+        RunCase{.name = "BackupIsAFifo",
+                .prepare =
+                    [](Tree& tree) {
+                      return std::string(mkfifo(tree.BackupFile().c_str(), 0644) == 0
+                                             ? ""
+                                             : "no FIFO can be made here");
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged},
+        RunCase{.name = "BackupIsADevice",
+                .prepare =
+                    [](Tree& tree) {
+                      std::string path = tree.BackupFile();
+                      if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                        return std::string(
+                            "a device (a second /dev/null) can be made only by root");
+                      }
+                      int fd = open(path.c_str(), O_RDONLY);
+                      if (fd < 0)
+                        return std::string("devices cannot be opened on this file system");
+                      close(fd);
+                      return std::string();
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged},
+        RunCase{.name = "InterpreterLeavesALinkToADevice",
+                .prepare =
+                    [](Tree& tree) {
+                      symlink("/dev/null", tree.BackupFile().c_str());
+                      return Interpreter("exit 0")(tree);
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged,
+                .environment = {{"COMSPEC", "C:\\interpreter"}}}),
     testing::CaseName());
 
 // ---- one run at a time ----
