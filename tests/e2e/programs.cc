@@ -209,11 +209,20 @@ Started StartProgram(const std::vector<std::string>& arguments,
   for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
   auto argvPointers = Pointers(argv);
   auto envPointers = Pointers(envp);
+  // The program gets the default handling of SIGPIPE back, as from a shell.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   Started started;
-  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
                   envPointers.data()) != 0) {
     started.pid = -1;
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (input == Input::kPipe) {
     close(in[0]);

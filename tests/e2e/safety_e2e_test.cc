@@ -203,6 +203,45 @@ INSTANTIATE_TEST_SUITE_P(
                 .environment = {{"COMSPEC", "C:\\interpreter"}}}),
     testing::CaseName());
 
+// ---- a reader of the transcript that quits ----
+
+// cdonline C: 7 | head -c 30000 on 3000 records of disc 7: head quits while the update runs,
+// and the run goes on to its end all the same.
+TEST(PlainMode, ReaderThatQuitsMidRunLeavesTheWholeUpdateDone) {
+  Tree tree;
+  std::vector<AreaRecord> areas;
+  for (int n = 1; n <= 3000; ++n) areas.push_back(OfflineCdArea(7, "area " + std::to_string(n)));
+  const std::vector<std::uint8_t> before = Database(areas);
+  WriteDatabase(tree.dir.path(), before);
+  // The update is held at its 2000th write until head has read its 30000 bytes (the progress
+  // lines before that write are some 50000) and has gone; the lines after it meet no reader.
+  Hold update("pwrite:2000:hold", "cdonline");
+  Started head =
+      StartProgram({"/usr/bin/head", "-c", "30000"}, {{"PATH", "/usr/bin:/bin"}}, Input::kPipe);
+  ASSERT_GT(head.pid, 0);
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, update.Environment(tree.Environment()),
+                             Input::kNone, head.input);
+  close(head.input);
+  ASSERT_GT(run.pid, 0);
+  // Held there, or ended before (as a run that SIGPIPE kills once head has gone).
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    ended = waitpid(run.pid, &status, WNOHANG) == run.pid;
+    return ended || update.HeldPid() > 0;
+  }));
+  int headStatus = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(head.pid, &headStatus, WNOHANG) == head.pid; }))
+      << "head never had its bytes";
+  update.Release();
+  if (!ended) {
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  }
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(before));
+}
+
 // ---- one run at a time ----
 
 TEST(OneRunAtATime, SecondRunDuringTheFirstEndsWithASharingViolationAndChangesNothing) {
