@@ -9,7 +9,10 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
@@ -176,6 +179,42 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
                       KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The parent of process `pid`, or -1.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 1));
+  std::string state;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return parent;
+}
+
+// doscmd, started by cdonline through COMSPEC, is held at the flush of its copy: cdonline
+// (which has the fault library too, with no fault of its own) waits for it and changes
+// nothing meanwhile.
+TEST_F(Faults, TheRunWaitsForTheInterpreterAndChangesNothingWhileItCopies) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(20, 4);
+  WriteBytes(DataFile(), before);
+  Hold copy("fsync:1:hold", "doscmd");
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, copy.Environment(Environment()));
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(copy.WaitUntilHeld());
+  EXPECT_EQ(ParentOf(copy.HeldPid()), run.pid) << "not the interpreter that cdonline started";
+  int status = 0;
+  EXPECT_EQ(waitpid(run.pid, &status, WNOHANG), 0) << "cdonline went on without the copy";
+  EXPECT_FALSE(FileExists(BackupFile()));
+  EXPECT_EQ(ReadBytes(DataFile()), before);
+  copy.Release();
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
+  EXPECT_EQ(ReadBytes(BackupFile()), before);
+}
 
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());
