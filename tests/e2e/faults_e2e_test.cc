@@ -9,7 +9,10 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
@@ -38,12 +41,7 @@ class Faults : public ::testing::Test {
   std::string BackupFile() const { return Work() + "/FAREA.006"; }
   std::map<std::string, std::string> Environment(const std::string& fault = "") const {
     std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-    if (!fault.empty()) {
-      environment["LD_PRELOAD"] = FaultPreload();
-      environment["CDONLINE_FAULT"] = fault;
-      environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    }
-    return environment;
+    return fault.empty() ? environment : WithFaults(environment, fault, "cdonline");
   }
   PlainRun Run(const std::string& fault = "") {
     return RunPlain({CdonlineProgram(), "C:", "7"}, Environment(fault), "y");
@@ -97,7 +95,9 @@ struct DeviceFault {
   const char* name;
   const char* fault;
   int errorNumber;
-  size_t failingRecord;  // the update pass's record that meets the fault; 0 before the update
+  // The update pass's record that meets the fault; 0 before the update, 7 after it.
+  size_t failingRecord;
+  int location = -1;  // in the report; -1: not looked at
 };
 
 class FailingDevice : public Faults, public ::testing::WithParamInterface<DeviceFault> {};
@@ -111,6 +111,9 @@ TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
   std::string report = "Error " + std::to_string(GetParam().errorNumber) + " at pgm-ctr: ";
   size_t last = run.output.rfind('\n', run.output.size() - 2);
   EXPECT_EQ(run.output.substr(last + 1, report.size()), report) << run.output;
+  if (GetParam().location >= 0) {
+    EXPECT_EQ(run.output.substr(last + 1), report + std::to_string(GetParam().location) + "\n");
+  }
   // Records of the disc before the failing one are updated; it and all after are not.
   std::vector<std::uint8_t> after = ReadBytes(DataFile());
   for (size_t n = 1; n <= 6; ++n) {
@@ -124,12 +127,19 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailingDevice,
     // Six records, disc 7 at 2, 4 and 6. Reads: 1 to open, 2..7 and 8..13 for the checks,
     // 14 and 15 to compare the backup with the database, 16..21 for the update; writes:
-    // records 2, 4, 6.
+    // records 2, 4, 6. The one flush comes after the update's last write; FAREA.DAT is closed
+    // after the count (1), after each check (2, 3), after the comparison (4, a descriptor
+    // only read, whose close can lose nothing) and after the update (5).
     ::testing::Values(DeviceFault{"ReadErrorInTheFirstPass", "pread:3:5", 72, 0},
                       DeviceFault{"ReadErrorInTheUpdate", "pread:18:5", 72, 3},
                       DeviceFault{"WriteError", "pwrite:2:5", 72, 4},
                       DeviceFault{"DriveNotReadyAtTheFirstRead", "pread:1:123", 71, 0},
-                      DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4}),
+                      DeviceFault{"DriveNotReadyAtAWrite", "pwrite:2:123", 71, 4},
+                      DeviceFault{"FlushErrorAfterTheUpdate", "fdatasync:1:5", 72, 7, 65552},
+                      DeviceFault{"FlushFindsTheDiskFull", "fdatasync:1:28", 61, 7, 65552},
+                      DeviceFault{"CloseErrorAfterTheUpdate", "close@FAREA.DAT:5:5", 72, 7, 65553},
+                      DeviceFault{"CloseErrorAfterTheFirstPass", "close@FAREA.DAT:2:5", 72, 0,
+                                  65553}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KillCase {
@@ -169,6 +179,42 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
                       KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The parent of process `pid`, or -1.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 1));
+  std::string state;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return parent;
+}
+
+// doscmd, started by cdonline through COMSPEC, is held at the flush of its copy: cdonline
+// (which has the fault library too, with no fault of its own) waits for it and changes
+// nothing meanwhile.
+TEST_F(Faults, TheRunWaitsForTheInterpreterAndChangesNothingWhileItCopies) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(20, 4);
+  WriteBytes(DataFile(), before);
+  Hold copy("fsync:1:hold", "doscmd");
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, copy.Environment(Environment()));
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(copy.WaitUntilHeld());
+  EXPECT_EQ(ParentOf(copy.HeldPid()), run.pid) << "not the interpreter that cdonline started";
+  int status = 0;
+  EXPECT_EQ(waitpid(run.pid, &status, WNOHANG), 0) << "cdonline went on without the copy";
+  EXPECT_FALSE(FileExists(BackupFile()));
+  EXPECT_EQ(ReadBytes(DataFile()), before);
+  copy.Release();
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
+  EXPECT_EQ(ReadBytes(BackupFile()), before);
+}
 
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace cdonline::testing {
 namespace {
@@ -74,22 +76,50 @@ void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& b
   if (!out) throw std::runtime_error("cannot write the database under " + driveC);
 }
 
-std::vector<std::string> CdonlineWithFirstPassHeld(const std::string& driveC,
-                                                   int holdMilliseconds) {
-  // Read 1 opens the file for the count; read 2 is the first pass's first record.
-  return {"/usr/bin/strace",
-          "-o",
-          "/dev/null",
-          "-P",
-          driveC + "/MWORK/FAREA.DAT",
-          "-e",
-          "trace=pread64",
-          "-e",
-          "inject=pread64:delay_enter=" + std::to_string(holdMilliseconds * 1000) + ":when=2",
-          CdonlineProgram(),
-          "C:",
-          "7"};
+std::map<std::string, std::string> WithFaults(std::map<std::string, std::string> environment,
+                                              const std::string& fault,
+                                              const std::string& program) {
+  environment["LD_PRELOAD"] = FaultPreload();
+  environment["CDONLINE_FAULT"] = fault;
+  environment["CDONLINE_FAULT_PROGRAM"] = program;
+  // The sanitizers' runtime cannot come first in a process that preloads a library.
+  std::string& sanitizer = environment["ASAN_OPTIONS"];
+  sanitizer += std::string(sanitizer.empty() ? "" : ":") + "verify_asan_link_order=0";
+  return environment;
 }
+
+Hold::Hold(std::string fault, std::string program)
+    : fault_(std::move(fault)), program_(std::move(program)) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cdonline-hold-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+}
+
+Hold::~Hold() {
+  Release();
+  // The held program may still be going on; it has read the release by now or reads it soon,
+  // and a directory it can no longer find is a release too.
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::map<std::string, std::string> Hold::Environment(
+    const std::map<std::string, std::string>& environment) const {
+  std::map<std::string, std::string> held = WithFaults(environment, fault_, program_);
+  held["CDONLINE_HOLD"] = directory_;
+  return held;
+}
+
+bool Hold::WaitUntilHeld() const {
+  return Eventually([this] { return !ReadFile(directory_ + "/held").empty(); });
+}
+
+pid_t Hold::HeldPid() const {
+  std::string pid = ReadFile(directory_ + "/held");
+  return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
+}
+
+void Hold::Release() const { std::ofstream release(directory_ + "/release"); }
 
 PlainRun RunPlain(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environment, const std::string& input) {
@@ -154,7 +184,8 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
 }
 
 Started StartProgram(const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::string>& environment, Input input) {
+                     const std::map<std::string, std::string>& environment, Input input,
+                     int output) {
   int in[2] = {-1, -1};
   if (input == Input::kPipe && pipe(in) != 0) return {};
   std::signal(SIGPIPE, SIG_IGN);  // input may be written after the program has ended
@@ -167,23 +198,46 @@ Started StartProgram(const std::vector<std::string>& arguments,
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    if (output != 1) posix_spawn_file_actions_addclose(&actions, output);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   std::vector<std::string> argv = arguments;
   std::vector<std::string> envp;
   for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
   auto argvPointers = Pointers(argv);
   auto envPointers = Pointers(envp);
+  // The program gets the default handling of SIGPIPE back, as from a shell.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   Started started;
-  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
                   envPointers.data()) != 0) {
     started.pid = -1;
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (input == Input::kPipe) {
     close(in[0]);
     started.input = in[1];
   }
   return started;
+}
+
+int WaitingInput(const std::string& tty) {
+  int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int waiting = -1;
+  if (ioctl(fd, TIOCINQ, &waiting) != 0) waiting = -1;
+  close(fd);
+  return waiting;
 }
 
 TmuxSession::TmuxSession(int width, int height, const std::vector<std::string>& arguments,

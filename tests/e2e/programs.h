@@ -30,9 +30,38 @@ std::map<std::string, std::string> JobEnvironment(const std::string& driveC);
 // Writes `bytes` as MWORK/FAREA.DAT under `driveC`, making MWORK as needed.
 void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& bytes);
 
-// cdonline C: 7 under strace, which holds the first pass's first read of FAREA.DAT (under
-// `driveC`) for `holdMilliseconds`.
-std::vector<std::string> CdonlineWithFirstPassHeld(const std::string& driveC, int holdMilliseconds);
+// `environment` with the fault library (faults/fault_preload.cc) preloaded, its faults
+// (CDONLINE_FAULT) and the one program that has them (`program`: cdonline, doscmd); every
+// other process of the run, a shell or tmux's env, runs untouched.
+std::map<std::string, std::string> WithFaults(std::map<std::string, std::string> environment,
+                                              const std::string& fault, const std::string& program);
+
+// A built program held by the fault library at a chosen call until the test lets it go on:
+// the test waits for the hold, acts, and releases it. Released when it goes.
+class Hold {
+ public:
+  // `fault` as CDONLINE_FAULT takes it, one of its faults with the action hold
+  // ("pread:2:hold": the second pread waits); only `program` has the faults.
+  Hold(std::string fault, std::string program);
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+  // `environment` for a run with this hold.
+  std::map<std::string, std::string> Environment(
+      const std::map<std::string, std::string>& environment) const;
+  // Waits until the program is held there (true), or gives up after a generous limit.
+  bool WaitUntilHeld() const;
+  // The held process, or -1 before the hold.
+  pid_t HeldPid() const;
+  // Lets the held program go on.
+  void Release() const;
+
+ private:
+  std::string directory_;
+  std::string fault_;
+  std::string program_;
+};
 
 struct PlainRun {
   int exitStatus = -1;
@@ -54,11 +83,15 @@ struct Started {
 };
 enum class Input { kNone, kPipe };
 
-// Starts `arguments` with exactly `environment`, standard output on /dev/null, standard input
-// a pipe (kPipe) or /dev/null.
+// Starts `arguments` with exactly `environment`, standard output on `output` (a descriptor of
+// the test's, which stays open here) or /dev/null (-1), standard input a pipe (kPipe) or
+// /dev/null.
 Started StartProgram(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment,
-                     Input input = Input::kNone);
+                     Input input = Input::kNone, int output = -1);
+
+// The bytes typed on terminal `tty` that no program has read yet; -1 when it cannot be told.
+int WaitingInput(const std::string& tty);
 
 // One tmux server of its own, one window of the given size running a command.
 class TmuxSession {

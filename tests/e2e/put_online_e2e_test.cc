@@ -373,16 +373,16 @@ TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {
   ScratchDir dir;
   std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
   WriteDatabase(dir.path(), bytes);
-  // strace holds the first pass's first read for a second, so the key is sure to be typed
-  // while that pass runs: after the program has started, before the question.
-  TmuxSession terminal(80, 25, CdonlineWithFirstPassHeld(dir.path(), 1000),
-                       // The leak checker cannot run under a tracer; the other tests run it.
-                       {{"PATH", "/usr/bin:/bin"},
-                        {"DOS_DRIVE_C", dir.path()},
-                        {"COMSPEC", DoscmdProgram()},
-                        {"ASAN_OPTIONS", "detect_leaks=0"}});
+  // The first pass's first read is held until the key has reached the terminal, so the key is
+  // sure to be typed while that pass runs: after the program has started, before the question.
+  Hold firstPass("pread:2:hold", "cdonline");
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"},
+                       firstPass.Environment(JobEnvironment(dir.path())));
   ASSERT_TRUE(terminal.WaitForText("Please wait..."));  // the held pass has begun
+  ASSERT_TRUE(firstPass.WaitUntilHeld());
   terminal.SendKeys("y");
+  ASSERT_TRUE(WaitUntil([&] { return WaitingInput(terminal.PaneTty()) > 0; }));
+  firstPass.Release();
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   terminal.SendKeys("n");
   ASSERT_EQ(terminal.WaitForExit(), 1);
@@ -431,13 +431,15 @@ TEST(Signal, InterruptAndQuitDoNotStopTheRun) {
 TEST(Announcement, ShowsWhileTheFirstPassRuns) {
   ScratchDir dir;
   WriteDatabase(dir.path(), DiscsAllOffline());
-  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-  environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
-  // strace holds the first pass's first read for two seconds.
-  TmuxSession terminal(80, 25, CdonlineWithFirstPassHeld(dir.path(), 2000), environment);
+  // The first pass's first read is held until the screen has been looked at.
+  Hold firstPass("pread:2:hold", "cdonline");
+  TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"},
+                       firstPass.Environment(JobEnvironment(dir.path())));
+  ASSERT_TRUE(firstPass.WaitUntilHeld());
   // This screen is cleared right after the pass: it shows only if it was sent before the pass.
   ASSERT_TRUE(terminal.WaitForText("to see if there is already an online CD..."));
   EXPECT_EQ(terminal.Screen()[6], "Please wait...");
+  firstPass.Release();
   EXPECT_EQ(terminal.WaitForExit(), 0) << "the run still ends";
   EXPECT_TRUE(FileExists(dir / "MWORK/FAREA.006"));
 }

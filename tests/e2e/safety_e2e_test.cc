@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,8 +161,86 @@ INSTANTIATE_TEST_SUITE_P(
                 .exitStatus = 0,
                 .after = After::kUpdated,
                 .backupIsTheOldDatabase = true,
-                .asNobody = true}),
+                .asNobody = true},
+        // A FIFO or a device in FAREA.006's place is no copy: doscmd will not write it, and the
+        // check, which opens it without waiting for a writer, finds it not a copy of FAREA.DAT.
+        RunCase{.name = "BackupIsAFifo",
+                .prepare =
+                    [](Tree& tree) {
+                      return std::string(mkfifo(tree.BackupFile().c_str(), 0644) == 0
+                                             ? ""
+                                             : "no FIFO can be made here");
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged},
+        RunCase{.name = "BackupIsADevice",
+                .prepare =
+                    [](Tree& tree) {
+                      std::string path = tree.BackupFile();
+                      if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                        return std::string(
+                            "a device (a second /dev/null) can be made only by root");
+                      }
+                      int fd = open(path.c_str(), O_RDONLY);
+                      if (fd < 0)
+                        return std::string("devices cannot be opened on this file system");
+                      close(fd);
+                      return std::string();
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged},
+        RunCase{.name = "InterpreterLeavesALinkToADevice",
+                .prepare =
+                    [](Tree& tree) {
+                      symlink("/dev/null", tree.BackupFile().c_str());
+                      return Interpreter("exit 0")(tree);
+                    },
+                .exitStatus = 57,
+                .lastLine = "Error 57 at pgm-ctr: 13",
+                .after = After::kUnchanged,
+                .environment = {{"COMSPEC", "C:\\interpreter"}}}),
     testing::CaseName());
+
+// ---- a reader of the transcript that quits ----
+
+// cdonline C: 7 | head -c 30000 on 3000 records of disc 7: head quits while the update runs,
+// and the run goes on to its end all the same.
+TEST(PlainMode, ReaderThatQuitsMidRunLeavesTheWholeUpdateDone) {
+  Tree tree;
+  std::vector<AreaRecord> areas;
+  for (int n = 1; n <= 3000; ++n) areas.push_back(OfflineCdArea(7, "area " + std::to_string(n)));
+  const std::vector<std::uint8_t> before = Database(areas);
+  WriteDatabase(tree.dir.path(), before);
+  // The update is held at its 2000th write until head has read its 30000 bytes (the progress
+  // lines before that write are some 50000) and has gone; the lines after it meet no reader.
+  Hold update("pwrite:2000:hold", "cdonline");
+  Started head =
+      StartProgram({"/usr/bin/head", "-c", "30000"}, {{"PATH", "/usr/bin:/bin"}}, Input::kPipe);
+  ASSERT_GT(head.pid, 0);
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, update.Environment(tree.Environment()),
+                             Input::kNone, head.input);
+  close(head.input);
+  ASSERT_GT(run.pid, 0);
+  // Held there, or ended before (as a run that SIGPIPE kills once head has gone).
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    ended = waitpid(run.pid, &status, WNOHANG) == run.pid;
+    return ended || update.HeldPid() > 0;
+  }));
+  int headStatus = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(head.pid, &headStatus, WNOHANG) == head.pid; }))
+      << "head never had its bytes";
+  update.Release();
+  if (!ended) {
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  }
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(before));
+}
 
 // ---- one run at a time ----
 
@@ -322,6 +401,10 @@ struct CopyCase {
   std::function<void(Tree&)> prepare;
   mode_t mode;  // of the new FAREA.006
   bool asNobody = false;
+  // Run by root without the power to pass over permissions (so that a directory of mode 0555
+  // refuses it a new file) but with the one to keep set-id bits when it writes a file: the
+  // copy in place then has nothing but its own mode to drop them.
+  bool asRootThatKeepsSetIdBits = false;
 };
 
 class Copy : public ::testing::TestWithParam<CopyCase> {};
@@ -336,13 +419,23 @@ TEST_P(Copy, MakesAnExactCopyWithNoSetIdBitAndFollowsNoLink) {
   std::vector<std::string> arguments = {DoscmdProgram(), "/C",
                                         "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"};
   std::map<std::string, std::string> environment = tree.Environment();
-  PlainRun run = c.asNobody ? RunPlain(AsNobody(arguments, environment), {})
-                            : RunPlain({"/bin/sh", "-c", "umask 022; exec \"$@\"", "sh",
-                                        arguments[0], arguments[1], arguments[2]},
-                                       environment);
+  std::vector<std::string> command = {
+      "/bin/sh", "-c", "umask 022; exec \"$@\"", "sh", arguments[0], arguments[1], arguments[2]};
+  if (c.asRootThatKeepsSetIdBits) {
+    if (!IsRoot()) GTEST_SKIP() << "a run by root needs root to start it";
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"});
+  }
+  struct stat old {};
+  bool existed = lstat(tree.BackupFile().c_str(), &old) == 0;
+  PlainRun run =
+      c.asNobody ? RunPlain(AsNobody(arguments, environment), {}) : RunPlain(command, environment);
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   struct stat info {};
   ASSERT_EQ(lstat(tree.BackupFile().c_str(), &info), 0);
+  if (c.asRootThatKeepsSetIdBits) {
+    EXPECT_TRUE(existed && info.st_ino == old.st_ino) << "not the copy in place";
+  }
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, c.mode);
   EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
@@ -382,7 +475,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  GiveToNobody(tree.dir.path());
                                  chmod(tree.Work().c_str(), 0300);
                                },
-                               0644, true}),
+                               0644, true},
+                      CopyCase{.name = "SetIdBitsAreDroppedByTheCopyInPlace",
+                               .prepare =
+                                   [](Tree& tree) {
+                                     WriteBytes(tree.BackupFile(),
+                                                std::vector<std::uint8_t>(20000, 9));
+                                     chmod(tree.BackupFile().c_str(), 06640);
+                                     chmod(tree.Work().c_str(), 0555);
+                                   },
+                               .mode = 0644,
+                               .asRootThatKeepsSetIdBits = true}),
     testing::CaseName());
 
 TEST(Copy, StandardOutputClosedLeavesTheSourceAlone) {
@@ -396,18 +499,58 @@ TEST(Copy, StandardOutputClosedLeavesTheSourceAlone) {
   EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
 }
 
-TEST(Copy, TerminatedMidCopyLeavesNoTemporaryFileAndTheOldBackup) {
+// doscmd's new file: unnamed where O_TMPFILE works, else named, and then removed by doscmd
+// on every way out (a signal's handler among them).
+struct NewFile {
+  const char* name;
+  const char* faults;  // the faults for doscmd, as CDONLINE_FAULT takes them, less the flush's
+};
+
+constexpr NewFile kUnnamed{"UnnamedFile", ""};
+constexpr NewFile kNamed{"NamedFile", "tmpfile:1:95,"};  // O_TMPFILE is not supported
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FailedFlushOfTheCopy : public ::testing::TestWithParam<NewFile> {};
+
+TEST_P(FailedFlushOfTheCopy, LeavesNoTemporaryFileAndTheOldBackup) {
   Tree tree;
-  MakeDirectory(tree.Work());
-  // A large sparse source keeps the copy going long enough to be caught in it.
-  { std::ofstream data(tree.DataFile(), std::ios::binary); }
-  ASSERT_EQ(truncate(tree.DataFile().c_str(), 4LL << 30), 0);
+  WriteDatabase(tree.dir.path(), tree.before);
   WriteBytes(tree.BackupFile(), {'o', 'l', 'd'});
+  PlainRun run = RunPlain({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                          WithFaults({{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}},
+                                     std::string(GetParam().faults) + "fsync:1:5", "doscmd"));
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.output, "General failure\n        0 file(s) copied.\n");
+  EXPECT_EQ(NamesIn(tree.Work()), (std::vector<std::string>{"FAREA.006", "FAREA.DAT"}));
+  EXPECT_EQ(Text(ReadBytes(tree.BackupFile())), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, FailedFlushOfTheCopy, ::testing::Values(kUnnamed, kNamed),
+                         testing::CaseName());
+
+// The copy is held at the flush of the new file (the first fsync), when the whole copy is in
+// it and not yet in FAREA.006's place.
+class TerminatedMidCopy : public ::testing::TestWithParam<NewFile> {};
+
+TEST_P(TerminatedMidCopy, LeavesNoTemporaryFileAndTheOldBackup) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  WriteBytes(tree.BackupFile(), {'o', 'l', 'd'});
+  Hold flush(std::string(GetParam().faults) + "fsync:1:hold", "doscmd");
   pid_t child =
       StartProgram({DoscmdProgram(), "/C", "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
-                   {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}})
+                   flush.Environment({{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}}))
           .pid;
   ASSERT_GT(child, 0);
+  ASSERT_TRUE(flush.WaitUntilHeld());
   // The copy is under way once the new file holds some of it.
   std::string fds = "/proc/" + std::to_string(child) + "/fd";
   bool copying = WaitUntil([&] {
@@ -435,6 +578,9 @@ TEST(Copy, TerminatedMidCopyLeavesNoTemporaryFileAndTheOldBackup) {
   EXPECT_EQ(names, (std::vector<std::string>{"FAREA.006", "FAREA.DAT"}));
   EXPECT_EQ(Text(ReadBytes(tree.BackupFile())), "old");
 }
+
+INSTANTIATE_TEST_SUITE_P(Copy, TerminatedMidCopy, ::testing::Values(kUnnamed, kNamed),
+                         testing::CaseName());
 
 // ---- farea ----
 
