@@ -1,7 +1,7 @@
 #include "app/console.h"
 
-#include "platform/ascii_case.h"
-#include "platform/host.h"
+#include "platform/base/ascii_case.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/keyboard.h"
 
 namespace cdonline {
 

@@ -6,10 +6,10 @@
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
-#include "platform/dos_path.h"
-#include "platform/environment.h"
-#include "platform/host.h"
-#include "platform/message_text.h"
+#include "platform/base/message_text.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/environment.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 namespace {
@@ -193,9 +193,8 @@ std::string NothingChanged(const RunEnded& end) {
 }  // namespace
 
 std::string FailureExplanation(const RunEnded& end) {
-  std::string line =
-      "cdonline: error " + std::to_string(NumberOf(end.errorNumber)) + " (" +
-      Describe(end.errorNumber) + ")";
+  std::string line = "cdonline: error " + std::to_string(NumberOf(end.errorNumber)) + " (" +
+                     Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
   std::string hint = Hint(end.errorNumber, end.location);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 
 namespace cdonline {
 

@@ -5,7 +5,7 @@
 // and all of it is forgotten, so nothing is left for a later run or test to meet.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 

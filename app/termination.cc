@@ -4,7 +4,7 @@
 
 #include "app/console.h"
 #include "areadb/area_file.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 

@@ -7,8 +7,8 @@
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
-#include "platform/ascii_case.h"
-#include "platform/host.h"
+#include "platform/base/ascii_case.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_fs.h"
+#include "platform/files/dos_fs.h"
 
 namespace cdonline {
 

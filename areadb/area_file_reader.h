@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "areadb/area_record.h"
-#include "platform/dos_fs.h"
+#include "platform/files/dos_fs.h"
 
 namespace cdonline {
 

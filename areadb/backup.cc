@@ -11,8 +11,8 @@
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
-#include "platform/environment.h"
-#include "platform/host.h"
+#include "platform/files/environment.h"
+#include "platform/host/host.h"
 
 namespace cdonline {
 

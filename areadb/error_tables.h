@@ -1,8 +1,8 @@
 // The failure numbers of file and command-interpreter failures.
 #pragma once
 
-#include "platform/dos_fs.h"
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
+#include "platform/files/dos_fs.h"
 
 namespace cdonline {
 

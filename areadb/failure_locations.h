@@ -2,7 +2,7 @@
 // part of the failure report and never change; cdonline(1) lists them.
 #pragma once
 
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 
 namespace cdonline::locations {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/new_database.h"
-#include "tools/record_with_fields.h"
+#include "tools/database_writer/new_database.h"
+#include "tools/database_writer/record_with_fields.h"
 
 int main(int argc, char** argv) {
   using namespace cdonline;

@@ -6,7 +6,7 @@
 
 #include "areadb/area_accessors.h"
 #include "areadb/area_record.h"
-#include "platform/environment.h"
+#include "platform/files/environment.h"
 #include "tests/support/run_harness.h"
 
 namespace cdonline {

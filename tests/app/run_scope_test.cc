@@ -6,7 +6,7 @@
 #include "app/console.h"
 #include "app/put_online.h"
 #include "areadb/area_file.h"
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 #include "tests/support/run_harness.h"
 
 namespace cdonline {

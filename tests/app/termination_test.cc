@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, EndRunOutcome,
 
 TEST(ExitStatus, AfterAFailureIsTheErrorNumber) {
   // A failure's number wins over whatever outcome the value carries.
-  EXPECT_EQ(ExitStatusOf({ErrorNumber::kPermissionDenied, 65551, "", RunOutcome::kDiscMissing}), 70);
+  EXPECT_EQ(ExitStatusOf({ErrorNumber::kPermissionDenied, 65551, "", RunOutcome::kDiscMissing}),
+            70);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "tests/support/case_name.h"
 
 #include "areadb/area_record.h"
-#include "platform/host_dos_fs.h"
+#include "platform/files/host_dos_fs.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_host.h"

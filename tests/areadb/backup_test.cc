@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "areadb/area_file.h"
-#include "platform/environment.h"
+#include "platform/files/environment.h"
 #include "tests/doubles/memory_dos_fs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/outcome.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/keyboard.h"
 
 namespace cdonline {
 

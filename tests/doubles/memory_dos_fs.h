@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_fs.h"
+#include "platform/files/dos_fs.h"
 
 namespace cdonline {
 

@@ -213,11 +213,11 @@ TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
   EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.DAT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FareaFailure,
-                         ::testing::Values(FailureCase{"MissingFile", "mwork", "file not found (error 53)"},
-                                           FailureCase{"MissingWorkDirectory", "none",
-                                                       "path not found (error 76)"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FareaFailure,
+    ::testing::Values(FailureCase{"MissingFile", "mwork", "file not found (error 53)"},
+                      FailureCase{"MissingWorkDirectory", "none", "path not found (error 76)"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Farea, ReadOnlyFileIsShown) {
   ScratchDir dir;

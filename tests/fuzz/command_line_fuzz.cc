@@ -9,7 +9,7 @@
 #include "app/console.h"
 #include "app/text_to_number.h"
 #include "areadb/area_file.h"
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_fs.h"
-#include "platform/dos_path.h"
+#include "platform/files/dos_fs.h"
+#include "platform/files/dos_path.h"
 
 namespace {
 std::string g_root;

@@ -1,10 +1,10 @@
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cerrno>
 
-#include "platform/dos_fs.h"
+#include "platform/files/dos_fs.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cdonline {

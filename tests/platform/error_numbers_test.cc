@@ -1,4 +1,4 @@
-#include "platform/error_numbers.h"
+#include "platform/base/error_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host_errors.h"
+#include "platform/files/host_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bytes the terminal display sends for a change of cells, on a terminal built on
 // capabilities written here by hand (readable stand-ins for real escape sequences), on a real
 // pseudo-terminal whose other side the test reads.
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "tests/support/case_name.h"
 
 namespace cdonline {

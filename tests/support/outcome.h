@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 
 namespace cdonline::testing {
 

@@ -9,7 +9,7 @@
 #include "app/termination.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
-#include "platform/environment.h"
+#include "platform/files/environment.h"
 
 namespace cdonline::testing {
 

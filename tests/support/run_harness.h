@@ -8,7 +8,7 @@
 
 #include "app/run_scope.h"
 #include "areadb/area_record.h"
-#include "platform/run_end.h"
+#include "platform/base/run_end.h"
 #include "tests/support/test_host.h"
 
 namespace cdonline::testing {

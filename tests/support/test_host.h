@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/process.h"
+#include "platform/host/host.h"
+#include "platform/process/process.h"
 #include "tests/doubles/memory_console.h"
 #include "tests/doubles/memory_dos_fs.h"
 

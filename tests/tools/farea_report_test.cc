@@ -1,4 +1,4 @@
-#include "tools/farea_report.h"
+#include "tools/farea/farea_report.h"
 
 #include <gtest/gtest.h>
 

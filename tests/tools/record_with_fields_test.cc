@@ -1,4 +1,4 @@
-#include "tools/record_with_fields.h"
+#include "tools/database_writer/record_with_fields.h"
 
 #include <gtest/gtest.h>
 

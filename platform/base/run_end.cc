@@ -1,0 +1,31 @@
+#include "platform/base/run_end.h"
+
+#include <utility>
+
+namespace cdonline {
+
+void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail) {
+  throw RunEnded::Failure(number, location, std::move(detail));
+}
+
+void RaiseNormalEnd(RunOutcome outcome, std::string detail) {
+  throw RunEnded{ErrorNumber::kNone, 0, std::move(detail), outcome};
+}
+
+int ExitStatusOf(const RunEnded& end) {
+  if (end.IsFailure()) return NumberOf(end.errorNumber);
+  switch (end.outcome) {
+    case RunOutcome::kPutOnline:
+      return 0;
+    case RunOutcome::kDeclined:
+    case RunOutcome::kNoAnswer:
+    case RunOutcome::kDiscMissing:
+      return 1;
+    case RunOutcome::kNoCommandLine:
+    case RunOutcome::kInvalidNumber:
+      return 2;
+  }
+  return 1;
+}
+
+}  // namespace cdonline

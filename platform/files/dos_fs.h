@@ -1,0 +1,103 @@
+// A DOS-style file system: drive-prefixed paths whose letter case does not matter, and every
+// failure as the DOS code that names it. Implementations: the Linux file system
+// (host_dos_fs) and files in memory with faults on demand, for tests (memory_dos_fs).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/dos_codes.h"
+
+namespace cdonline {
+
+enum class FileAccess { kReadWrite, kWriteOnly, kReadOnly };
+
+// The outcome of one call. A device fault (the critical error DOS would report: drive not
+// ready, write fault, read fault, ...) is recorded whether or not the call itself succeeded;
+// it is cleared at the start of every call.
+struct DosStatus {
+  DosCode dosCode = DosCode::kNone;
+  std::optional<DeviceFault> deviceFault = std::nullopt;  // none recorded
+  bool Ok() const { return dosCode == DosCode::kNone && !deviceFault; }
+  // Failed with this code and no device fault.
+  bool Is(DosCode code) const { return !deviceFault && dosCode == code; }
+};
+
+using FileHandle = int;
+
+// Which file an opening reached: two names of one file (a hard link, a bind mount, a symbolic
+// link) give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct OpenResult {
+  DosStatus status;
+  FileHandle handle = -1;
+  bool characterDevice = false;  // the name opened as a device (or pipe), not a disk file
+  FileIdentity identity = {};
+};
+
+struct TransferResult {
+  DosStatus status;
+  size_t count = 0;  // bytes moved; fewer than asked at the end of the file or on a full disk
+};
+
+struct LockResult {
+  DosStatus status;
+  FileHandle lock = -1;
+};
+
+struct OwnerResult {
+  DosStatus status;
+  std::string reason;  // why it was refused, and what to do, for the operator
+};
+
+struct LengthResult {
+  DosStatus status;
+  std::int64_t length = 0;
+};
+
+class DosFileSystem {
+ public:
+  virtual ~DosFileSystem() = default;
+  // Opens an existing file. kFileNotFound, kPathNotFound when a directory of the path does
+  // not exist, kAccessDenied (a directory, a read-only file, an ambiguous name), kInvalidName.
+  virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
+  // Creates an empty file with its name in upper case, and closes it again.
+  virtual DosStatus Create(std::string_view dosPath) = 0;
+  virtual DosStatus Close(FileHandle handle) = 0;
+  // One positioned transfer: no separate seek, no buffering.
+  virtual TransferResult ReadAt(FileHandle handle, std::int64_t offset,
+                                std::span<std::uint8_t> bytes) = 0;
+  virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
+                                 std::span<const std::uint8_t> bytes) = 0;
+  virtual LengthResult Length(FileHandle handle) = 0;
+  // Makes what was written through `handle` durable on its storage. kDiskFull when the
+  // storage has no room left for it; a write fault for an I/O error.
+  virtual DosStatus Flush(FileHandle handle) = 0;
+  // Takes the run lock of the file open as `handle`, held until ReleaseLock or the end of the
+  // process, whether or not `handle` is closed meanwhile. Exclusive where the file is open for
+  // writing (shared where it can only be read, since such a run changes nothing). It is
+  // advisory and covers one byte past any record, so it keeps out only those that ask for it.
+  // kSharingViolation while another holds it.
+  virtual LockResult LockFile(FileHandle handle) = 0;
+  virtual void ReleaseLock(FileHandle lock) = 0;
+  // For a process of the superuser: makes it work from now on as the owner of the directory
+  // `dosPath` names (its user id, group and supplementary groups), so that it can do nothing
+  // there that the owner could not. Refused (kAccessDenied, with the reason) when that
+  // directory or one that its lookup passes, from the drive's directory down, can be written
+  // by anyone but the superuser and that owner; the code of the lookup when the directory
+  // cannot be found. Does nothing for any other process.
+  virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
+};
+
+// True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.
+bool HasBadNameCharacter(std::string_view dosPath);
+
+}  // namespace cdonline

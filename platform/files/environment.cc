@@ -1,0 +1,23 @@
+#include "platform/files/environment.h"
+
+#include <unistd.h>
+
+namespace cdonline {
+
+std::vector<std::string> EnvironmentOfThisProcess() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+const char* LookUpEntry(const std::vector<std::string>& entries, std::string_view name) {
+  for (const std::string& entry : entries) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=') {
+      return entry.c_str() + name.size() + 1;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace cdonline

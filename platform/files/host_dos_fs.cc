@@ -1,0 +1,146 @@
+#include "platform/files/host_dos_fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/files/directory_owner.h"
+#include "platform/files/host_errors.h"
+
+namespace cdonline {
+namespace {
+
+// The byte the run lock covers: past every record a database can have (32767 of 4096 bytes),
+// so that it never meets a lock that another program takes on a record.
+constexpr off_t kRunLockByte = 0x7FFFFFFF;
+
+int OpenFlags(FileAccess access) {
+  switch (access) {
+    case FileAccess::kReadWrite:
+      return O_RDWR;
+    case FileAccess::kWriteOnly:
+      return O_WRONLY;
+    case FileAccess::kReadOnly:
+      return O_RDONLY;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
+    : environment_(environment ? std::move(environment)
+                               : [](const char* name) { return std::getenv(name); }) {}
+
+OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
+  ResolvedPath path = ResolveDosPath(dosPath, environment_);
+  if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
+  // Non-blocking, so that opening a pipe cannot hang; cleared again below.
+  int fd = open(path.hostPath.c_str(), OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return {{DosCode::kAccessDenied}};
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  bool device = S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  return {{}, fd, device, {info.st_dev, info.st_ino}};
+}
+
+DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
+  ResolvedPath path = ResolveDosPath(dosPath, environment_);
+  if (path.dosCode == DosCode::kNone) return {};  // it came into being meanwhile
+  if (path.dosCode != DosCode::kFileNotFound) return {path.dosCode};
+  int fd = open(path.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EEXIST) return LastHostErrorStatus(HostCall::kCreate);
+  if (fd >= 0) close(fd);
+  return {};
+}
+
+DosStatus HostDosFileSystem::Close(FileHandle handle) {
+  // After EINTR the descriptor is closed all the same on Linux.
+  if (close(handle) != 0 && errno != EINTR) return LastHostErrorStatus(HostCall::kStore);
+  return {};
+}
+
+DosStatus HostDosFileSystem::Flush(FileHandle handle) {
+  int result;
+  do {
+    result = fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return LastHostErrorStatus(HostCall::kStore);
+  return {};
+}
+
+LockResult HostDosFileSystem::LockFile(FileHandle handle) {
+  // A descriptor of its own on the same open file keeps the lock after `handle` is closed.
+  int lock = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  // A byte-range lock (an open file description's own), not flock: network file systems
+  // carry only these. A lock for writing needs the file open for writing, as on NFS.
+  int access = fcntl(lock, F_GETFL) & O_ACCMODE;
+  struct flock range {};
+  range.l_type = static_cast<short>(access == O_RDONLY ? F_RDLCK : F_WRLCK);
+  range.l_whence = SEEK_SET;
+  range.l_start = kRunLockByte;
+  range.l_len = 1;
+  int result;
+  do {
+    result = fcntl(lock, F_OFD_SETLK, &range);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    DosStatus status = LastHostErrorStatus(HostCall::kLock);
+    close(lock);
+    return {status};
+  }
+  return {{}, lock};
+}
+
+void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
+
+OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
+  if (geteuid() != 0) return {};
+  return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
+}
+
+TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
+                                         std::span<std::uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = pread(handle, bytes.data() + done, bytes.size() - done,
+                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {LastHostErrorStatus(HostCall::kRead), done};
+    if (got == 0) break;  // end of file
+    done += static_cast<size_t>(got);
+  }
+  return {{}, done};
+}
+
+TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
+                                          std::span<const std::uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = pwrite(handle, bytes.data() + done, bytes.size() - done,
+                         static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk is a short write, which the caller reports as such.
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
+    if (put < 0) return {LastHostErrorStatus(HostCall::kWrite), done};
+    if (put == 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return {{}, done};
+}
+
+LengthResult HostDosFileSystem::Length(FileHandle handle) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  return {{}, static_cast<std::int64_t>(info.st_size)};
+}
+
+}  // namespace cdonline

@@ -1,0 +1,31 @@
+// The DOS file system on the Linux file system, paths resolved by dos_path.
+#pragma once
+
+#include "platform/files/dos_fs.h"
+#include "platform/files/dos_path.h"
+
+namespace cdonline {
+
+class HostDosFileSystem : public DosFileSystem {
+ public:
+  // Drive letters are looked up through `environment` (getenv by default).
+  explicit HostDosFileSystem(EnvironmentLookup environment = nullptr);
+
+  OpenResult Open(std::string_view dosPath, FileAccess access) override;
+  DosStatus Create(std::string_view dosPath) override;
+  DosStatus Close(FileHandle handle) override;
+  TransferResult ReadAt(FileHandle handle, std::int64_t offset,
+                        std::span<std::uint8_t> bytes) override;
+  TransferResult WriteAt(FileHandle handle, std::int64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  LengthResult Length(FileHandle handle) override;
+  DosStatus Flush(FileHandle handle) override;
+  LockResult LockFile(FileHandle handle) override;
+  void ReleaseLock(FileHandle lock) override;
+  OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
+
+ private:
+  EnvironmentLookup environment_;
+};
+
+}  // namespace cdonline

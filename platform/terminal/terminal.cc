@@ -1,0 +1,89 @@
+#include "platform/terminal/terminal.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/base/fd_io.h"
+#include "platform/terminal/terminfo.h"
+
+namespace cdonline {
+namespace {
+
+// The signal handlers restore one terminal's mode; a second one would be left raw.
+void RefuseSecondTerminal() {
+  if (TerminalMode::AnyOpen()) {
+    throw std::logic_error("a terminal is open already: close it before another is opened");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::Open(int fd) {
+  RefuseSecondTerminal();
+  if (isatty(fd) == 0) return nullptr;
+  std::optional<TerminalCapabilities> capabilities = LoadTerminfo(fd);
+  if (!capabilities) return nullptr;
+  return Open(fd, std::move(*capabilities));
+}
+
+std::unique_ptr<Terminal> Terminal::Open(int fd, TerminalCapabilities capabilities) {
+  RefuseSecondTerminal();
+  for (const char* needed : {"cup", "clear", "ind"}) {
+    if (capabilities.String(needed) == nullptr) return nullptr;
+  }
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, std::move(capabilities)));
+  // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
+  if (!terminal->mode_.Open(fd, terminal->Output("sgr0") + terminal->Output("cnorm"))) {
+    return nullptr;
+  }
+  return terminal;
+}
+
+Terminal::~Terminal() { Close(); }
+
+std::string Terminal::Parameterised(const char* name, int first, int second) const {
+  return FillTerminfoParameters(Text(name), first, second);
+}
+
+void Terminal::Append(std::string& out, const std::string& capability, int linesAffected) const {
+  AppendTerminfoOutput(out, capability, capabilities_.normalPaddingDue, linesAffected);
+}
+
+std::string Terminal::Output(const char* name) const {
+  std::string out;
+  Append(out, Text(name));
+  return out;
+}
+
+void Terminal::Write(const std::string& bytes) const { WriteAll(fd_, bytes); }
+
+void Terminal::WaitForForeground() { mode_.WaitForForeground(); }
+
+void Terminal::HandOver() {
+  WaitForForeground();
+  Write(Output("cnorm"));
+  mode_.Leave();
+}
+
+void Terminal::TakeBack() {
+  mode_.Reenter();
+  if (onTakenBack_) onTakenBack_();
+}
+
+void Terminal::DiscardInput() { mode_.DiscardInput(); }
+
+void Terminal::Restore() { mode_.Leave(); }
+
+void Terminal::Close() { mode_.Close(); }
+
+bool Terminal::TakeRedrawDue() {
+  WaitForForeground();
+  return mode_.TakeContinued();
+}
+
+void Terminal::RedrawIfContinued() {
+  if (TakeRedrawDue() && onContinued_) onContinued_();
+}
+
+}  // namespace cdonline

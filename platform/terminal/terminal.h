@@ -1,0 +1,88 @@
+// The terminal the run is shown on: its capabilities and their output routine, its raw mode
+// (platform/terminal_mode), and handing it over to another program and taking it back. The
+// terminal display and the terminal keyboard work through it; the program runner hands it
+// over. One terminal is open at a time: the signal handlers restore its mode.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_mode.h"
+
+namespace cdonline {
+
+class Terminal {
+ public:
+  // The terminal on `fd` with its terminfo entry loaded and raw mode entered. Null when `fd`
+  // is no terminal, has no terminfo entry, or lacks cursor addressing, clearing or scrolling.
+  // Throws std::logic_error while another terminal is open.
+  static std::unique_ptr<Terminal> Open(int fd);
+  // The same on capabilities given instead of terminfo's (a test's, for a terminal of its
+  // own such as a pseudo-terminal).
+  static std::unique_ptr<Terminal> Open(int fd, TerminalCapabilities capabilities);
+  // Closes it.
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int Fd() const { return fd_; }
+
+  // A string capability as the entry holds it (padding and parameters still in it): null, or
+  // empty text, when the terminal lacks it. Each is sent with Append.
+  const char* String(const char* name) const { return capabilities_.String(name); }
+  std::string Text(const char* name) const { return capabilities_.Text(name); }
+  bool Flag(const char* name) const { return capabilities_.Flag(name); }
+  // A string capability with up to two numeric parameters filled in; empty when absent.
+  std::string Parameterised(const char* name, int first, int second = 0) const;
+  // Appends a capability to `out` through terminfo's output routine, so that its padding is
+  // honoured as this terminal needs and never shown; `linesAffected` scales proportional
+  // padding.
+  void Append(std::string& out, const std::string& capability, int linesAffected = 1) const;
+  // The bytes to send for a capability without parameters: empty when absent.
+  std::string Output(const char* name) const;
+  // Sends `bytes`. A terminal that went away must not stop the run: then they are dropped.
+  void Write(const std::string& bytes) const;
+
+  // For another program: the cursor is shown and the saved mode is back.
+  void HandOver();
+  // After it: raw mode again, and `onTakenBack` (what that program left on the screen is not
+  // known to the display).
+  void TakeBack();
+  void OnTakenBack(std::function<void()> action) { onTakenBack_ = std::move(action); }
+
+  // What brings the screen back after the program was stopped and continued, for those who
+  // wait on the terminal without drawing on it (the keyboard).
+  void OnContinued(std::function<void()> redraw) { onContinued_ = std::move(redraw); }
+  // Runs it if the screen wants a redraw (TakeRedrawDue). Called where the program notices an
+  // interruption and before it reads the terminal: a wait for a key.
+  void RedrawIfContinued();
+  // After waiting for the foreground (WaitForForeground): true once when the program was
+  // continued since the last call, so the screen wants a redraw. Before the display writes.
+  bool TakeRedrawDue();
+  // Before the terminal is written to or read from: in the background (a stop, then `bg`)
+  // waits until the program is continued in the foreground, where raw mode is taken again and
+  // the redraw is due. Returns at once in the foreground.
+  void WaitForForeground();
+
+  // Drops what was typed to the terminal and not read yet.
+  void DiscardInput();
+
+  // At the end of the run: the saved mode is back. Safe to call twice.
+  void Restore();
+  // The saved mode is back and the terminal is no longer open: another one may be opened.
+  // Safe to call twice.
+  void Close();
+
+ private:
+  Terminal(int fd, TerminalCapabilities capabilities)
+      : fd_(fd), capabilities_(std::move(capabilities)) {}
+  int fd_;
+  TerminalCapabilities capabilities_;
+  TerminalMode mode_;
+  std::function<void()> onTakenBack_;
+  std::function<void()> onContinued_;
+};
+
+}  // namespace cdonline

@@ -1,0 +1,256 @@
+#include "platform/terminal/terminal_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <algorithm>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/cursor_report.h"
+
+namespace cdonline {
+namespace {
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+// Output is also sent once this much is waiting, so the buffer stays small however fast it
+// grows.
+constexpr size_t kFlushSize = 8 * 1024;
+// How long an answer to the cursor query that did not come in time is still awaited at the
+// end of the run.
+constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
+constexpr int kUnknownGlyph = -1;
+// A blank that a terminal without back_color_erase shows in its own default colours: it is
+// written as a blank in the run's colours before the output is sent.
+constexpr int kUncolouredBlank = -2;
+
+ScreenSize WindowSize(int fd) {
+  winsize window{};
+  if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+    return {window.ws_col, window.ws_row};
+  }
+  return {};
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
+    : terminal_(terminal), size_(WindowSize(terminal.Fd())) {
+  caps_.clear = terminal.Text("clear");
+  caps_.carriageReturn = terminal.Text("cr");
+  caps_.cursorDown = terminal.Text("cud1");
+  caps_.scrollForward = terminal.Text("ind");
+  caps_.cursorNormal = terminal.Text("cnorm");
+  caps_.attributesOff = terminal.Text("sgr0");
+  caps_.autoMarginsOff = terminal.Text("rmam");
+  caps_.autoMarginsOn = terminal.Text("smam");
+  caps_.cursorReport = terminal.Text("u7");
+  caps_.autoMargins = terminal.Flag("am");
+  caps_.lateWrap = terminal.Flag("xenl");
+  if (options.colour) {
+    caps_.colour = terminal.Parameterised("setaf", 7) + terminal.Parameterised("setab", 0);
+  }
+  // An erase in colour leaves default-coloured cells on such a terminal.
+  paintBlanks_ = !caps_.colour.empty() && !terminal.Flag("bce");
+  shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
+  lastFlush_ = std::chrono::steady_clock::now();
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  // A continue noticed while a key is awaited: the screen comes back at once.
+  terminal_.OnContinued([this] {
+    Redraw();
+    Send();
+  });
+  terminal_.OnTakenBack([this] { TakenBack(); });
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  Finish();
+  terminal_.OnContinued(nullptr);
+  terminal_.OnTakenBack(nullptr);
+}
+
+void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
+  terminal_.Append(out_, capability, linesAffected);
+}
+
+int& TerminalDisplay::Shown(int row, int col) {
+  return shown_[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
+}
+
+void TerminalDisplay::ForgetScreen() {
+  std::fill(shown_.begin(), shown_.end(), kUnknownGlyph);
+  realRow_ = realCol_ = kUnknown;
+}
+
+// Moves the terminal's cursor with the fewest bytes: nothing, a carriage return, a
+// carriage return and a line feed, or full cursor addressing.
+void TerminalDisplay::MoveTo(int row, int col) {
+  if (row == realRow_ && col == realCol_) return;
+  if (col == 1 && row == realRow_ && !caps_.carriageReturn.empty()) {
+    Put(caps_.carriageReturn);
+  } else if (col == 1 && realRow_ != kUnknown && row == realRow_ + 1 &&
+             !caps_.carriageReturn.empty() && !caps_.cursorDown.empty()) {
+    Put(caps_.carriageReturn);
+    Put(caps_.cursorDown);
+  } else {
+    Put(terminal_.Parameterised("cup", row - 1, col - 1));
+  }
+  realRow_ = row;
+  realCol_ = col;
+}
+
+void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
+  cursorLeftByProgram_ = false;
+  int& shown = Shown(row, col);
+  // An unchanged cell is skipped, unless the cursor stands on it: writing it then costs less
+  // than moving the cursor past it.
+  if (shown == glyph && (row != realRow_ || col != realCol_)) return;
+  bool bottomRight = row == size_.height && col == size_.width;
+  bool wouldScroll = bottomRight && caps_.autoMargins && !caps_.lateWrap;
+  if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
+  MoveTo(row, col);
+  if (wouldScroll) Put(caps_.autoMarginsOff);
+  AppendCp437AsUtf8(glyph, out_);
+  if (wouldScroll) Put(caps_.autoMarginsOn);
+  shown = glyph;
+  if (col < size_.width) {
+    ++realCol_;
+  } else {
+    realRow_ = realCol_ = kUnknown;  // terminals differ at the right margin
+  }
+}
+
+void TerminalDisplay::SetCursor(int row, int col) {
+  cursorRow_ = row;
+  cursorCol_ = col;
+  FlushIfDue();
+}
+
+void TerminalDisplay::ScrollUp(std::uint8_t) {
+  cursorLeftByProgram_ = false;
+  // A line feed on the bottom row scrolls the whole window, as the screen model does.
+  MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
+  Put(caps_.scrollForward);
+  realCol_ = kUnknown;
+  auto width = static_cast<ptrdiff_t>(size_.width);
+  std::move(shown_.begin() + width, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - width, shown_.end(), ErasedGlyph());
+}
+
+int TerminalDisplay::ErasedGlyph() const { return paintBlanks_ ? kUncolouredBlank : ' '; }
+
+void TerminalDisplay::Clear(std::uint8_t) {
+  // Without colour the clear is made with the attributes reset, so every cell shows the
+  // terminal's own colours.
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
+  realRow_ = realCol_ = 1;
+  cursorRow_ = cursorCol_ = 1;
+  cursorLeftByProgram_ = false;
+}
+
+void TerminalDisplay::Redraw() {
+  std::vector<int> cells = shown_;
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  Put(caps_.clear, size_.height);
+  std::fill(shown_.begin(), shown_.end(), ErasedGlyph());
+  realRow_ = realCol_ = 1;
+  for (int row = 1; row <= size_.height; ++row) {
+    for (int col = 1; col <= size_.width; ++col) {
+      int glyph = cells[static_cast<size_t>((row - 1) * size_.width + (col - 1))];
+      if (glyph >= 0 && glyph != ' ') {
+        PutCell(row, col, static_cast<std::uint8_t>(glyph), kLightGreyOnBlack);
+      }
+    }
+  }
+  cursorLeftByProgram_ = false;
+}
+
+void TerminalDisplay::FlushIfDue() {
+  if (out_.size() >= kFlushSize ||
+      std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    Flush();
+  }
+}
+
+void TerminalDisplay::PaintErasedBlanks() {
+  if (!paintBlanks_) return;
+  for (int row = 1; row <= size_.height; ++row) {
+    for (int col = 1; col <= size_.width; ++col) {
+      if (Shown(row, col) == kUncolouredBlank) PutCell(row, col, ' ', kLightGreyOnBlack);
+    }
+  }
+}
+
+void TerminalDisplay::Flush() {
+  if (terminal_.TakeRedrawDue()) Redraw();
+  Send();
+}
+
+void TerminalDisplay::Send() {
+  PaintErasedBlanks();
+  if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
+  terminal_.Write(out_);
+  out_.clear();
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void TerminalDisplay::RestoreCursorShape() { Put(caps_.cursorNormal); }
+
+void TerminalDisplay::TakenBack() {
+  ForgetScreen();
+  Put(caps_.attributesOff);
+  Put(caps_.colour);
+  cursorLeftByProgram_ = true;
+}
+
+std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
+  if (!cursorLeftByProgram_) return std::nullopt;
+  terminal_.WaitForForeground();
+  terminal_.Write(out_);
+  out_.clear();
+  std::string request;
+  terminal_.Append(request, caps_.cursorReport);
+  std::optional<CellPosition> at = AskCursorPosition(terminal_.Fd(), request);
+  cursorLeftByProgram_ = false;
+  if (at) {
+    at->row = std::min(at->row, size_.height);
+    at->col = std::min(at->col, size_.width);
+    realRow_ = cursorRow_ = at->row;
+    realCol_ = cursorCol_ = at->col;
+    return at;
+  }
+  // Where the program stopped is not known, but no row is below the bottom one: what follows
+  // starts there, on a row scrolled in below everything the program wrote.
+  answerOutstanding_ = !request.empty();
+  realRow_ = realCol_ = kUnknown;
+  cursorRow_ = size_.height;
+  cursorCol_ = 1;
+  return CellPosition{size_.height, 1};
+}
+
+void TerminalDisplay::DropLateAnswer() {
+  if (!answerOutstanding_) return;
+  answerOutstanding_ = false;
+  terminal_.WaitForForeground();
+  // A slow terminal's answer may still be on its way: it is waited for once more, and all
+  // input that came meanwhile is dropped, so that none of it reaches the next program.
+  AwaitCursorReport(terminal_.Fd(), kLateAnswerWait);
+  terminal_.DiscardInput();
+}
+
+void TerminalDisplay::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (terminal_.TakeRedrawDue()) Redraw();
+  PaintErasedBlanks();  // while the run's colours are still set
+  Put(caps_.attributesOff);
+  Put(caps_.cursorNormal);
+  Flush();
+  DropLateAnswer();
+  terminal_.Restore();
+}
+
+}  // namespace cdonline

@@ -1,0 +1,41 @@
+// doscmd /C COMMANDTEXT: a small DOS-style command interpreter that knows one command, copy.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files/standard_descriptors.h"
+#include "platform/files/standard_output.h"
+#include "tools/doscmd/dos_copy.h"
+#include "tools/doscmd/temporary_file.h"
+
+int main(int argc, char** argv) {
+  if (!cdonline::OpenClosedStandardDescriptors()) return 1;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(
+        "Usage: doscmd /C COMMANDTEXT\n"
+        "Runs one command. The only command is: copy SOURCE DESTINATION\n"
+        "Names are DOS paths; X: stands for the directory in DOS_DRIVE_X. See doscmd(1).\n",
+        stdout);
+    return cdonline::FinishStandardOutput("doscmd") ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("doscmd %s\n", CDONLINE_VERSION);
+    return cdonline::FinishStandardOutput("doscmd") ? 0 : 1;
+  }
+  if (argc < 2 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
+    std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
+    return 2;
+  }
+  cdonline::RemoveTemporaryFileOnSignals();
+  std::string commandText;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) commandText += ' ';
+    commandText += argv[i];
+  }
+  cdonline::CommandOutcome outcome =
+      cdonline::RunDosCommand(commandText, [](const char* name) { return std::getenv(name); });
+  for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
+  bool written = cdonline::FinishStandardOutput("doscmd");
+  return outcome.succeeded && written ? 0 : 1;
+}

@@ -1,0 +1,286 @@
+#include "tools/farea/farea_report.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "areadb/area_accessors.h"
+#include "platform/terminal/cp437.h"
+
+namespace cdonline {
+namespace {
+
+// The code point of the whole UTF-8 character of `length` bytes at `i`.
+char32_t DecodeUtf8(const std::string& text, size_t i, size_t length) {
+  auto byte = [&text, i](size_t k) {
+    return static_cast<char32_t>(static_cast<std::uint8_t>(text[i + k]));
+  };
+  static constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = byte(0) & kLeadBits[length];
+  for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (byte(k) & 0x3F);
+  return codePoint;
+}
+
+std::string Hex(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", byte);
+  return text;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (char c : bytes) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00" + Hex(byte);
+    } else if (byte < 0x7F) {
+      out += c;
+    } else {
+      AppendCp437AsUtf8(byte, out);
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonPath(const std::string& path) {
+  // A name that is not UTF-8 cannot be given as itself: it is given with its stray bytes
+  // written as \xNN text.
+  std::string text = IsUtf8(path) ? path : MessageText(path);
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    size_t length = Utf8Length(text, i);
+    char32_t codePoint = DecodeUtf8(text, i, length);
+    if (text[i] == '"' || text[i] == '\\') {
+      out += '\\';
+      out += text[i];
+    } else if (IsControlCharacter(text, i, length)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(codePoint));
+      out += escape;
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
+  }
+  return out + "\"";
+}
+
+namespace {
+
+std::string Padded(std::string text, size_t width, bool right = false) {
+  if (text.size() >= width) return text;
+  std::string pad(width - text.size(), ' ');
+  return right ? pad + text : text + pad;
+}
+
+bool Shown(const AreaRecord& record, std::optional<std::int16_t> disc) {
+  return !disc || GetOfflineCdNumber(record) == *disc;
+}
+
+std::string Plural(size_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string VisibleText(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x" + Hex(byte);
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      AppendCp437AsUtf8(byte, out);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The named flags without a column of their own, each as its number when set.
+std::string FlagsColumn(const AreaRecord& record) {
+  std::string flags;
+  for (const NamedFlag& flag : kNamedFlags) {
+    if (flag.number == kCdRomFlag || flag.number == kOfflineFlag) continue;
+    flags += TestFlagBit(record, flag.number) ? static_cast<char>('0' + flag.number) : '-';
+  }
+  return flags;
+}
+
+class Table : public AreaReport {
+ public:
+  Table(std::optional<std::int16_t> disc, ReportOutput output)
+      : disc_(disc), output_(std::move(output)) {
+    output_("Record  CD-ROM  Offline   Disc  Flags  Name\n");
+  }
+
+  void Add(size_t recordNumber, const AreaRecord& record) override {
+    if (!Shown(record, disc_)) return;
+    ++shown_;
+    bool cdRom = GetCdRomFlag(record) == 1;
+    bool offline = GetOfflineFlag(record) == 1;
+    std::int16_t number = GetOfflineCdNumber(record);
+    output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
+            "  " + Padded(offline ? "yes" : "no", 7) + "  " +
+            Padded(std::to_string(number), 5, true) + "  " + Padded(FlagsColumn(record), 5) + "  " +
+            VisibleText(GetText0(record)) + "\n");
+    if (number != 0) ++offlineDiscs_[number];
+    if (cdRom && !offline) {
+      if (online_.size() < kListedOnlineAreas) online_.push_back(recordNumber);
+      ++onlineCount_;
+    }
+  }
+
+  void Finish() override {
+    // In steps: for "\n" + text, g++ 12 at -O2 and above warns of an overlapping copy.
+    std::string out = "\n";
+    out += Plural(shown_, "area");
+    out += " shown.\n";
+    out += "Offline discs:";
+    if (offlineDiscs_.empty()) out += " none";
+    out += "\n";
+    for (const auto& [number, count] : offlineDiscs_) {
+      out += "  disc " + std::to_string(number) + ": " + Plural(count, "area") + "\n";
+    }
+    out += "Online CD-ROM areas: ";
+    if (onlineCount_ == 0) {
+      out += "none";
+    } else {
+      out += std::to_string(onlineCount_) + (onlineCount_ == 1 ? " (record" : " (records");
+      for (size_t i = 0; i < online_.size(); ++i) {
+        out += (i == 0 ? " " : ", ") + std::to_string(online_[i]);
+      }
+      if (onlineCount_ > online_.size()) {
+        out += " and " + std::to_string(onlineCount_ - online_.size()) + " more";
+      }
+      out += ")";
+    }
+    output_(out + "\n");
+  }
+
+ private:
+  std::optional<std::int16_t> disc_;
+  ReportOutput output_;
+  size_t shown_ = 0;
+  std::map<std::int16_t, size_t> offlineDiscs_;  // at most 65535 entries
+  std::vector<size_t> online_;
+  size_t onlineCount_ = 0;
+};
+
+// A text field as a JSON string; a list of them as an array.
+std::string JsonText(const AreaRecord& record, const RecordField& field) {
+  auto text = [&](size_t entry) {
+    return JsonString(DecodeFieldText(FieldBytes(record, field.Entry(entry))));
+  };
+  if (field.entries == 1) return text(1);
+  std::string list = "[";
+  for (size_t entry = 1; entry <= field.entries; ++entry) {
+    list += (entry > 1 ? ", " : "") + text(entry);
+  }
+  return list + "]";
+}
+
+class Json : public AreaReport {
+ public:
+  Json(const std::string& path, std::optional<std::int16_t> disc, size_t partialRecordBytes,
+       ReportOutput output)
+      : disc_(disc), output_(std::move(output)) {
+    output_("{\n  \"path\": " + JsonPath(path) + ",\n  \"partialRecordBytes\": " +
+            std::to_string(partialRecordBytes) + ",\n  \"records\": [");
+  }
+
+  void Add(size_t recordNumber, const AreaRecord& record) override {
+    if (!Shown(record, disc_)) return;
+    std::string out = separator_;
+    separator_ = ",\n";
+    auto field = [&out](const auto& named, const std::string& value) {
+      out += ", \"" + std::string(named.name) + "\": " + value;
+    };
+    out += "    {\"record\": " + std::to_string(recordNumber);
+    for (const RecordField& recordField : kRecordFields) {
+      switch (recordField.kind) {
+        case FieldKind::kText:
+          field(recordField, JsonText(record, recordField));
+          break;
+        case FieldKind::kNumber:
+          field(recordField, std::to_string(ReadInt16(record, recordField.Entry(1))));
+          break;
+        case FieldKind::kFlags:
+          for (const NamedFlag& flag : kNamedFlags) {
+            field(flag, TestFlagBit(record, flag.number) ? "1" : "0");
+          }
+          break;
+        case FieldKind::kReserved:
+          break;
+      }
+    }
+    output_(out + "}");
+  }
+
+  void Finish() override { output_("\n  ]\n}\n"); }
+
+ private:
+  std::optional<std::int16_t> disc_;
+  ReportOutput output_;
+  const char* separator_ = "\n";
+};
+
+std::string WholeReport(const std::vector<AreaRecord>& records,
+                        const std::function<std::unique_ptr<AreaReport>(ReportOutput)>& make) {
+  std::string out;
+  std::unique_ptr<AreaReport> report = make([&out](const std::string& text) { out += text; });
+  for (size_t i = 0; i < records.size(); ++i) report->Add(i + 1, records[i]);
+  report->Finish();
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<AreaReport> DiscsReport(ReportOutput output) {
+  class Discs : public AreaReport {
+   public:
+    explicit Discs(ReportOutput output) : output_(std::move(output)) {}
+    void Add(size_t, const AreaRecord& record) override {
+      std::int16_t number = GetOfflineCdNumber(record);
+      if (number >= 1 && number <= 9999) discs_.insert(number);
+    }
+    void Finish() override {
+      for (std::int16_t number : discs_) output_(std::to_string(number) + "\n");
+    }
+
+   private:
+    ReportOutput output_;
+    std::set<std::int16_t> discs_;  // at most 9999
+  };
+  return std::make_unique<Discs>(std::move(output));
+}
+
+std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, ReportOutput output) {
+  return std::make_unique<Table>(disc, std::move(output));
+}
+
+std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<std::int16_t> disc,
+                                       size_t partialRecordBytes, ReportOutput output) {
+  return std::make_unique<Json>(path, disc, partialRecordBytes, std::move(output));
+}
+
+std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc) {
+  return WholeReport(records, [disc](ReportOutput output) { return TableReport(disc, output); });
+}
+
+std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
+                     std::optional<std::int16_t> disc, size_t partialRecordBytes) {
+  return WholeReport(records, [&](ReportOutput output) {
+    return JsonReport(path, disc, partialRecordBytes, output);
+  });
+}
+
+}  // namespace cdonline
