@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/directory_owner.h"
+#include "platform/stored_extents.h"
 
 namespace cdonline {
 namespace {
@@ -117,6 +118,14 @@ void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
 OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
   if (geteuid() != 0) return {};
   return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
+}
+
+std::optional<ContentStamp> HostDosFileSystem::StampContents(FileHandle handle) {
+  return StampOfDescriptor(handle);
+}
+
+StoredExtents HostDosFileSystem::CompareStoredExtents(FileHandle a, FileHandle b) {
+  return CompareExtentsOfDescriptors(a, b);
 }
 
 TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
