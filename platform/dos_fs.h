@@ -107,9 +107,10 @@ class DosFileSystem {
   // cannot be found. Does nothing for any other process.
   virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
   // A stamp of the contents of the file open as `handle`, such that every write that reaches
-  // the file later gives another stamp. None when that cannot be promised: the file's times
-  // are as recent as the tick of the clock the file system stamps with (a write within that
-  // tick could leave them as they are), or its status cannot be read. Reads no data.
+  // the file later gives another stamp (a write under way is waited for, where the file system
+  // can vouch for a clone). None when that cannot be promised: the file's times are as recent
+  // as the tick of the clock the file system stamps with (a write within that tick could leave
+  // them as they are), or its status cannot be read. Reads no data.
   virtual std::optional<ContentStamp> StampContents(FileHandle handle) = 0;
   // Whether the files open as `a` and `b` are known to read the same without being read:
   // kAllShared only when they are on one file system of a kind that clones, have one length,

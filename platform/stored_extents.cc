@@ -88,6 +88,18 @@ std::optional<ContentStamp> StampOfDescriptor(int fd) {
                      Nanoseconds(info.st_ctim)};
   std::int64_t tick = Nanoseconds(now);
   if (stamp.modifiedNs >= tick || stamp.changedNs >= tick) return std::nullopt;
+  // Where a clone can be vouched for, the stamp must also hold against writes that it does not
+  // see begin: a write(2) that changed the times before they were read and is still putting
+  // its bytes in place, and stores through a mapping into a page that was dirty already,
+  // which change no time. Asking for the extents waits for the first (xfs and btrfs take the
+  // file's lock for it) and writes the dirty pages back, so that the next store changes the
+  // times again.
+  if (ClonesAndReportsSharing(fd)) {
+    fiemap count{};
+    count.fm_length = FIEMAP_MAX_OFFSET;
+    count.fm_flags = FIEMAP_FLAG_SYNC;
+    if (ioctl(fd, FS_IOC_FIEMAP, &count) != 0) return std::nullopt;
+  }
   return stamp;
 }
 
