@@ -67,7 +67,7 @@ struct LengthResult {
 struct ContentStamp {
   std::int64_t length = 0;
   std::int64_t modifiedNs = 0;  // the time of the last write, which a program can set back
-  std::int64_t changedNs = 0;   // the time of the last change of anything, which none can
+  std::int64_t changedNs = 0;   // of the last change of anything: set only from the clock
   bool operator==(const ContentStamp&) const = default;
 };
 
