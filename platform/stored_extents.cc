@@ -41,15 +41,24 @@ bool OnTheRealtimeDevice(int fd) {
   return (attributes.fsx_xflags & FS_XFLAG_REALTIME) != 0;
 }
 
+// A request for the extents from `start` on, dirty pages written back first.
+fiemap Request(std::uint64_t start, std::uint64_t length, std::uint32_t extents) {
+  fiemap request;
+  request.fm_start = start;
+  request.fm_length = length;
+  request.fm_flags = FIEMAP_FLAG_SYNC;
+  request.fm_mapped_extents = 0;
+  request.fm_extent_count = extents;
+  request.fm_reserved = 0;
+  return request;
+}
+
 // One call's worth of extents, from `start` to `end`, data written first.
 class ExtentMap {
  public:
   bool Read(int fd, std::uint64_t start, std::uint64_t end) {
-    map_ = new (storage_.data()) fiemap{};
-    map_->fm_start = start;
-    map_->fm_length = end - start;
-    map_->fm_flags = FIEMAP_FLAG_SYNC;
-    map_->fm_extent_count = kExtentsPerCall;
+    map_ = new (storage_.data()) fiemap;
+    *map_ = Request(start, end - start, kExtentsPerCall);
     return ioctl(fd, FS_IOC_FIEMAP, map_) == 0 && map_->fm_mapped_extents <= kExtentsPerCall;
   }
   std::uint32_t Count() const { return map_->fm_mapped_extents; }
@@ -95,9 +104,7 @@ std::optional<ContentStamp> StampOfDescriptor(int fd) {
   // file's lock for it) and writes the dirty pages back, so that the next store changes the
   // times again.
   if (ClonesAndReportsSharing(fd)) {
-    fiemap count{};
-    count.fm_length = FIEMAP_MAX_OFFSET;
-    count.fm_flags = FIEMAP_FLAG_SYNC;
+    fiemap count = Request(0, FIEMAP_MAX_OFFSET, 0);  // how many, without the extents
     if (ioctl(fd, FS_IOC_FIEMAP, &count) != 0) return std::nullopt;
   }
   return stamp;
