@@ -196,6 +196,12 @@ std::int32_t CountAreas() {
   return static_cast<std::int32_t>(std::min<std::int64_t>(records, INT32_MAX));
 }
 
+std::optional<ContentStamp> StampOfOpenAreaFile() {
+  OpenFile* file = FileNamed(AreaFileNumber);
+  if (file == nullptr || file->device) return std::nullopt;
+  return Files().StampContents(file->handle);
+}
+
 void OpenAndReadArea(std::int16_t recordNumber) {
   if (recordNumber < 1) return;
   OpenAreaFile();

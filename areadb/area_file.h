@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,10 @@ void WriteArea(std::int16_t recordNumber);
 
 // The number of whole records (the length divided by 4096). 52 when not open.
 std::int32_t CountAreas();
+
+// The stamp of the contents of the file that AreaFileNumber names (DosFileSystem::
+// StampContents): none when it is not open, is a device, or cannot be stamped. Never fails.
+std::optional<ContentStamp> StampOfOpenAreaFile();
 
 // OpenAreaFile, then ReadArea(n); nothing at all for n < 1.
 void OpenAndReadArea(std::int16_t recordNumber);

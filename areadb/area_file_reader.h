@@ -26,6 +26,8 @@ class AreaFileReader {
   // The name opened as a device (or pipe), not a disk file.
   bool IsDevice() const { return opened_.characterDevice; }
   const FileIdentity& Identity() const { return opened_.identity; }
+  // For asking the file system about the open file (its stored extents, its stamp).
+  FileHandle Handle() const { return opened_.handle; }
 
   LengthResult Length();
   // Fills `bytes` from `offset`; fewer bytes only at the end of the file.

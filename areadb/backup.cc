@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "areadb/area_file.h"
 #include "areadb/area_file_reader.h"
@@ -43,12 +44,27 @@ DigestState NewDigest() {
 
 DigestState g_digest(nullptr, &XXH3_freeState);
 std::int64_t g_digestedRecords = 0;
+std::optional<ContentStamp> g_stampAtDigest;  // FAREA.DAT's as the pass began
+
+// FAREA.006 is a clone of FAREA.DAT (the two share every stored extent), and FAREA.DAT has not
+// been written since the pass that took the digest began: the copy holds what the pass read.
+// Reading it back would confirm only that, from the storage, as a clone shares no memory.
+bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileReader& data) {
+  DosFileSystem& files = CurrentHost().files;
+  if (g_digest && !g_stampAtDigest) return false;
+  if (files.CompareStoredExtents(data.Handle(), backup.Handle()) != StoredExtents::kAllShared) {
+    return false;
+  }
+  // Stamped after the extents were looked at: a write changes the stamp before its bytes land.
+  return !g_digest || files.StampContents(data.Handle()) == g_stampAtDigest;
+}
 
 }  // namespace
 
 void StartBackupDigest() {
   g_digest = NewDigest();
   g_digestedRecords = 0;
+  g_stampAtDigest = StampOfOpenAreaFile();
 }
 
 void AddRecordToBackupDigest() {
@@ -60,6 +76,7 @@ void AddRecordToBackupDigest() {
 void ResetBackupDigest() {
   g_digest.reset();
   g_digestedRecords = 0;
+  g_stampAtDigest.reset();
 }
 
 std::string BackupCommandText() {
@@ -90,6 +107,7 @@ void VerifyBackup() {
   if (Checked(backup.Length(), kBackupUnreadable).length != length) {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
+  if (BackupIsACloneOfWhatWasRead(backup, data)) return;
   std::vector<std::uint8_t> expected(kCompareChunk);
   std::vector<std::uint8_t> copied(kCompareChunk);
   // The records of the digest: FAREA.006 alone is read.

@@ -20,15 +20,18 @@ std::string BackupFilePath();
 void BackupAreaFile();
 
 // Takes in the record that ReadArea has just read into AreaBuffer, for a pass that reads the
-// records from 1 in order (StartBackupDigest first): the backup check then reads only FAREA.006
-// for those records and compares its digest with theirs.
+// records from 1 in order (StartBackupDigest first, with FAREA.DAT open as AreaFileNumber, whose
+// stamp it takes): the backup check then reads only FAREA.006 for those records and compares
+// its digest with theirs.
 void StartBackupDigest();
 void AddRecordToBackupDigest();
 // Forgets the digest (a new run, a test): the check then compares the two files byte for byte.
 void ResetBackupDigest();
 
 // Compares FAREA.006 with FAREA.DAT, length and every byte: the records taken into the digest
-// by a digest of FAREA.006's same bytes, the rest of the two files byte for byte.
+// by a digest of FAREA.006's same bytes, the rest of the two files byte for byte. Reads
+// neither when the file system reports FAREA.006 a clone of FAREA.DAT (every stored extent
+// shared) and FAREA.DAT's stamp is still the one taken as the digest began.
 // Fails, so that no record is changed without a backup: with the number of the failed open or
 // read (53 when FAREA.006 is missing, or is FAREA.DAT itself under another name), with 70 when
 // FAREA.DAT is no longer the run's file, or with 57 when the two differ.

@@ -63,6 +63,17 @@ struct LengthResult {
   std::int64_t length = 0;
 };
 
+// What a file's status says of its contents at one moment (see StampContents).
+struct ContentStamp {
+  std::int64_t length = 0;
+  std::int64_t modifiedNs = 0;  // the time of the last write, which a program can set back
+  std::int64_t changedNs = 0;   // of the last change of anything: set only from the clock
+  bool operator==(const ContentStamp&) const = default;
+};
+
+// Whether two files are known to keep their bytes in the very same places on the storage.
+enum class StoredExtents { kAllShared, kNotKnown };
+
 class DosFileSystem {
  public:
   virtual ~DosFileSystem() = default;
@@ -95,6 +106,20 @@ class DosFileSystem {
   // by anyone but the superuser and that owner; the code of the lookup when the directory
   // cannot be found. Does nothing for any other process.
   virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
+  // A stamp of the contents of the file open as `handle`, such that every write that reaches
+  // the file later gives another stamp (a write under way is waited for, where the file system
+  // can vouch for a clone). None when that cannot be promised: the file's times are as recent
+  // as the tick of the clock the file system stamps with (a write within that tick could leave
+  // them as they are), or its status cannot be read. Reads no data.
+  virtual std::optional<ContentStamp> StampContents(FileHandle handle) = 0;
+  // Whether the files open as `a` and `b` are known to read the same without being read:
+  // kAllShared only when they are on one file system of a kind that clones, have one length,
+  // and it reports of every extent of both, from the first byte to the last, that they are
+  // the same, shared, written and stored plainly (one a clone of the other, neither written
+  // since). kNotKnown on any doubt: another kind of file system, a hole, more extents than are
+  // looked at, an extent not written yet, packed, compressed or encrypted, a failed call.
+  // What was written to either is first made to reach the storage. Reads no data.
+  virtual StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) = 0;
 };
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.

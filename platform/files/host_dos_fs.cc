@@ -8,6 +8,7 @@
 
 #include "platform/files/directory_owner.h"
 #include "platform/files/host_errors.h"
+#include "platform/files/stored_extents.h"
 
 namespace cdonline {
 namespace {
@@ -105,6 +106,14 @@ void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
 OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
   if (geteuid() != 0) return {};
   return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
+}
+
+std::optional<ContentStamp> HostDosFileSystem::StampContents(FileHandle handle) {
+  return StampOfDescriptor(handle);
+}
+
+StoredExtents HostDosFileSystem::CompareStoredExtents(FileHandle a, FileHandle b) {
+  return CompareExtentsOfDescriptors(a, b);
 }
 
 TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,

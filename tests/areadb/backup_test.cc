@@ -193,6 +193,116 @@ INSTANTIATE_TEST_SUITE_P(
         BadBackup{"OneByteDiffersAtTheStart", [](auto& copy) { copy.front() ^= 1; }, 57, 13}),
     testing::CaseName());
 
+// How the interpreter's FAREA.006 came about, for the check that need not read a clone.
+struct MadeBackup {
+  const char* name;
+  std::function<void(MemoryDosFileSystem&)> beforePass;  // may be empty
+  std::function<void(MemoryDosFileSystem&)> interpreter;
+  int errorNumber;
+  ErrorLocation location;
+  bool backupRead;  // whether the check had to read the files
+};
+
+class Clone : public Backup, public ::testing::WithParamInterface<MadeBackup> {};
+
+constexpr const char* kData = "C:\\MWORK\\FAREA.DAT";
+constexpr const char* kCopy = "C:\\MWORK\\FAREA.006";
+
+void RewriteOneByte(MemoryDosFileSystem& files, const char* path, std::int64_t offset) {
+  std::vector<std::uint8_t> byte{
+      static_cast<std::uint8_t>(files.Bytes(path)[static_cast<size_t>(offset)] ^ 1)};
+  OpenResult file = files.Open(path, FileAccess::kReadWrite);
+  files.WriteAt(file.handle, offset, byte);
+  files.Close(file.handle);
+}
+
+TEST_P(Clone, IsNotReadWhileTheFileSystemVouchesForIt) {
+  if (GetParam().beforePass) GetParam().beforePass(files);
+  DigestTheRecords(3);
+  runner.onRun = [this] { GetParam().interpreter(files); };
+  int readsBefore = files.Calls(FsCall::kReadAt);
+  RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+  EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
+  EXPECT_EQ(end.location, GetParam().location);
+  EXPECT_EQ(files.Calls(FsCall::kReadAt) > readsBefore, GetParam().backupRead);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  ResetBackupDigest();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, Clone,
+    ::testing::Values(
+        MadeBackup{"Clone", {}, [](auto& files) { files.AddClone(kCopy, kData); }, 0, 0, false},
+        MadeBackup{"CloneWithOneByteRewritten",
+                   {},
+                   [](auto& files) {
+                     files.AddClone(kCopy, kData);
+                     RewriteOneByte(files, kCopy, 3 * 4096 + 7);
+                   },
+                   57,
+                   13,
+                   true},
+        MadeBackup{"CloneWithOneRecordByteRewritten",
+                   {},
+                   [](auto& files) {
+                     files.AddClone(kCopy, kData);
+                     RewriteOneByte(files, kCopy, 4096);
+                   },
+                   57,
+                   13,
+                   true},
+        MadeBackup{"CloneTheFileSystemCannotVouchFor",
+                   {},
+                   [](auto& files) {
+                     files.AddClone(kCopy, kData);
+                     files.Inject(FsCall::kCompareExtents, 1, FailWith(DosCode::kGeneralFailure));
+                   },
+                   0,
+                   0,
+                   true},
+        // Written in place by a program that ignores the run lock, after the pass read it.
+        MadeBackup{"CloneOfTheDatabaseWrittenAfterThePass",
+                   {},
+                   [](auto& files) {
+                     RewriteOneByte(files, kData, 5000);
+                     files.AddClone(kCopy, kData);
+                   },
+                   57,
+                   13,
+                   true},
+        MadeBackup{"CloneOfADatabaseNotStampedAsThePassBegan",
+                   [](auto& files) {
+                     files.Inject(FsCall::kStamp, 1, FailWith(DosCode::kGeneralFailure));
+                   },
+                   [](auto& files) { files.AddClone(kCopy, kData); }, 0, 0, true},
+        MadeBackup{"CopyWithOneByteDiffering",
+                   {},
+                   [](auto& files) {
+                     std::vector<std::uint8_t> copy = files.Bytes(kData);
+                     copy[4096] ^= 1;
+                     files.AddFile(kCopy, copy);
+                   },
+                   57,
+                   13,
+                   true},
+        MadeBackup{"ExactCopy",
+                   {},
+                   [](auto& files) { files.AddFile(kCopy, files.Bytes(kData)); },
+                   0,
+                   0,
+                   true}),
+    testing::CaseName());
+
+TEST_F(Backup, CloneIsNotReadWithoutADigestEither) {
+  files.AddClone(kCopy, kData);
+  EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 0);
+  EXPECT_EQ(files.Calls(FsCall::kReadAt), 0);
+  RewriteOneByte(files, kCopy, 0);
+  int readsBefore = files.Calls(FsCall::kReadAt);
+  EXPECT_EQ(FailureOf([] { VerifyBackup(); }), 57);
+  EXPECT_GT(files.Calls(FsCall::kReadAt), readsBefore);
+}
+
 TEST_F(Backup, AmbiguousOrUnreadableBackupGivesItsNumber) {
   files.AddFile("C:\\MWORK\\FAREA.006", data);
   files.Inject(FsCall::kOpen, 1, FailWith(DosCode::kAccessDenied));

@@ -32,6 +32,15 @@ void MemoryDosFileSystem::AddCharacterDevice(std::string_view dosPath) {
   files_[Key(dosPath)] = File{{}, false, true, nextIdentity_++};
 }
 
+void MemoryDosFileSystem::AddClone(std::string_view dosPath, std::string_view source) {
+  File& original = files_.at(Key(source));
+  if (!original.storage) original.storage = nextStorage_++;
+  File clone = original;
+  clone.identity = nextIdentity_++;
+  clone.readOnly = false;
+  files_[Key(dosPath)] = std::move(clone);
+}
+
 void MemoryDosFileSystem::ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes) {
   AddFile(dosPath, std::move(bytes));
 }
@@ -128,6 +137,8 @@ TransferResult MemoryDosFileSystem::WriteAt(FileHandle handle, std::int64_t offs
   size_t count = injection && injection->shortWrite ? std::min(*injection->shortWrite, bytes.size())
                                                     : bytes.size();
   auto start = static_cast<size_t>(offset);
+  ++file->writes;
+  file->storage.reset();  // its own storage from now on, as copy-on-write gives it
   if (file->bytes.size() < start + count) file->bytes.resize(start + count);
   std::copy_n(bytes.begin(), count, file->bytes.begin() + static_cast<ptrdiff_t>(start));
   return {{DosCode::kNone, FaultOf(injection)}, count};
@@ -169,6 +180,24 @@ OwnerResult MemoryDosFileSystem::WorkAsOwnerOf(std::string_view) {
     return {injection->failWith, refused ? "refused" : ""};
   }
   return {};
+}
+
+std::optional<ContentStamp> MemoryDosFileSystem::StampContents(FileHandle handle) {
+  auto injection = Enter(FsCall::kStamp);
+  File* file = FileOf(handle);
+  if ((injection && !injection->failWith.Ok()) || file == nullptr) return std::nullopt;
+  return ContentStamp{static_cast<std::int64_t>(file->bytes.size()), file->writes, file->writes};
+}
+
+StoredExtents MemoryDosFileSystem::CompareStoredExtents(FileHandle a, FileHandle b) {
+  auto injection = Enter(FsCall::kCompareExtents);
+  File* first = FileOf(a);
+  File* second = FileOf(b);
+  if ((injection && !injection->failWith.Ok()) || first == nullptr || second == nullptr ||
+      !first->storage || first->storage != second->storage) {
+    return StoredExtents::kNotKnown;
+  }
+  return StoredExtents::kAllShared;
 }
 
 void MemoryDosFileSystem::ReleaseLock(FileHandle lock) { locks_.erase(lock); }

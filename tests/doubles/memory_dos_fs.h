@@ -12,7 +12,19 @@
 
 namespace cdonline {
 
-enum class FsCall { kOpen, kCreate, kClose, kReadAt, kWriteAt, kLength, kFlush, kLock, kOwner };
+enum class FsCall {
+  kOpen,
+  kCreate,
+  kClose,
+  kReadAt,
+  kWriteAt,
+  kLength,
+  kFlush,
+  kLock,
+  kOwner,
+  kStamp,
+  kCompareExtents
+};
 
 // What happens to one call: made with the helpers below.
 struct FsInjection {
@@ -31,6 +43,9 @@ class MemoryDosFileSystem : public DosFileSystem {
   void AddDirectory(std::string_view dosPath);
   void AddFile(std::string_view dosPath, std::vector<std::uint8_t> bytes, bool readOnly = false);
   void AddCharacterDevice(std::string_view dosPath);
+  // `dosPath` becomes a clone of `source`: the same bytes in the same storage, until either is
+  // written.
+  void AddClone(std::string_view dosPath, std::string_view source);
   bool Exists(std::string_view dosPath) const;
   const std::vector<std::uint8_t>& Bytes(std::string_view dosPath) const;
 
@@ -55,6 +70,11 @@ class MemoryDosFileSystem : public DosFileSystem {
   int HeldLocks() const { return static_cast<int>(locks_.size()); }
   // Succeeds unless an injection says otherwise (the reason is then "refused").
   OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
+  // The length and a count of the writes to the file; none when an injection fails the call.
+  std::optional<ContentStamp> StampContents(FileHandle handle) override;
+  // kAllShared for a clone and its source while neither is written; kNotKnown otherwise, and
+  // when an injection fails the call.
+  StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
   // Another file takes the name `dosPath` (a new identity), with `bytes`.
   void ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes);
 
@@ -64,6 +84,8 @@ class MemoryDosFileSystem : public DosFileSystem {
     bool readOnly = false;
     bool device = false;
     std::uint64_t identity = 0;
+    std::int64_t writes = 0;
+    std::optional<std::uint64_t> storage = std::nullopt;  // shared with its clones while set
   };
   static std::string Key(std::string_view dosPath);
   static std::string Parent(const std::string& key);
@@ -78,6 +100,7 @@ class MemoryDosFileSystem : public DosFileSystem {
   std::map<FileHandle, std::uint64_t> locks_;  // the identity of the file each lock holds
   FileHandle nextHandle_ = 100;
   std::uint64_t nextIdentity_ = 1;
+  std::uint64_t nextStorage_ = 1;
   std::map<FsCall, int> calls_;
   std::map<std::pair<FsCall, int>, FsInjection> injections_;
 };

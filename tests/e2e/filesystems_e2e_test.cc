@@ -1,12 +1,17 @@
 // The job on real file systems, each in an image file mounted through a loop device: ext4,
-// xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one. Needs root
-// and loop devices; skipped with the reason otherwise.
+// xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one; and the
+// check of a backup that is a clone, which is not read while it is one. Needs root and loop
+// devices; skipped with the reason otherwise.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
@@ -51,22 +56,22 @@ std::string RunTool(std::vector<std::string> command) {
   return run.exitStatus == 0 ? "" : name + " failed: " + run.errors;
 }
 
-class FileSystem : public ::testing::TestWithParam<FileSystemCase> {
+class MountedFileSystem : public ::testing::Test {
  protected:
   void TearDown() override {
     if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
   }
   // Makes the file system in an image and mounts it; empty or why not.
-  std::string Mount(const FileSystemCase& c) {
+  std::string Mount(const char* type, const char* imageSize, const std::string& options = "loop") {
     if (!IsRoot()) return "loop mounts need root";
     if (!FileExists("/dev/loop-control")) return "no loop devices here";
     std::string image = scratch_ / "image";
-    std::string made = RunTool({"truncate", "-s", c.imageSize, image});
-    if (made.empty()) made = RunTool({std::string("mkfs.") + c.type, "-q", image});
+    std::string made = RunTool({"truncate", "-s", imageSize, image});
+    if (made.empty()) made = RunTool({std::string("mkfs.") + type, "-q", image});
     if (!made.empty()) return made;
     mountPoint_ = scratch_ / "mnt";
     MakeDirectory(mountPoint_);
-    std::string mounted = RunTool({"mount", "-o", "loop", image, mountPoint_});
+    std::string mounted = RunTool({"mount", "-o", options, image, mountPoint_});
     if (!mounted.empty()) return mounted;
     mounted_ = true;
     chmod(mountPoint_.c_str(), 0755);
@@ -78,9 +83,12 @@ class FileSystem : public ::testing::TestWithParam<FileSystemCase> {
   bool mounted_ = false;
 };
 
+class FileSystem : public MountedFileSystem,
+                   public ::testing::WithParamInterface<FileSystemCase> {};
+
 TEST_P(FileSystem, JobLeavesTheDatabaseUpdatedAndTheBackupExactOrChangesNothing) {
   const FileSystemCase& c = GetParam();
-  std::string impossible = Mount(c);
+  std::string impossible = Mount(c.type, c.imageSize);
   if (!impossible.empty()) GTEST_SKIP() << impossible;
   // 120 records: more than a full file system has left after it was filled.
   std::vector<std::uint8_t> before;
@@ -164,6 +172,103 @@ INSTANTIATE_TEST_SUITE_P(
                        .outcome = Outcome::kNothingChanged,
                        .doscmdSays = "Insufficient disk space\n        0 file(s) copied.",
                        .exitStatus = 53}),
+    testing::CaseName());
+
+// ---- the check of a backup that is a clone ----
+
+struct CloneCase {
+  const char* name;
+  const char* type;
+  const char* imageSize;
+  bool alteredAfterTheCopy;  // the interpreter's stand-in rewrites a byte of FAREA.006 after doscmd
+  bool backupRead;           // whether cdonline reads FAREA.006 to check it
+  int exitStatus;
+  std::string lastLine;
+  const char* mountOptions = "loop";
+};
+
+class CloneCheck : public MountedFileSystem, public ::testing::WithParamInterface<CloneCase> {};
+
+// How many calls of `call` an strace log holds.
+int CallsIn(const std::string& log, const std::string& call) {
+  std::ifstream in(log);
+  int calls = 0;
+  for (std::string line; std::getline(in, line);) calls += line.starts_with(call + "(") ? 1 : 0;
+  return calls;
+}
+
+// The file's times are older than the tick of the clock that stamps files: a run may rely
+// on a write after its first look changing them.
+bool TimesSettled(const std::string& path) {
+  timespec now{};
+  struct stat info {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  if (stat(path.c_str(), &info) != 0) return false;
+  auto before = [&now](const timespec& t) {
+    return t.tv_sec < now.tv_sec || (t.tv_sec == now.tv_sec && t.tv_nsec < now.tv_nsec);
+  };
+  return before(info.st_mtim) && before(info.st_ctim);
+}
+
+TEST_P(CloneCheck, CloneIsTakenAsTheBackupUnreadOnlyWhileItIsOneAndAlteredOneIsCaught) {
+  const CloneCase& c = GetParam();
+  std::string impossible = Mount(c.type, c.imageSize, c.mountOptions);
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  std::vector<std::uint8_t> before;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<std::uint8_t> three = DiscsAllOffline();
+    before.insert(before.end(), three.begin(), three.end());
+  }
+  WriteDatabase(mountPoint_, before);
+  std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
+  std::string backup = mountPoint_ + "/MWORK/FAREA.006";
+  std::map<std::string, std::string> environment = JobEnvironment(mountPoint_);
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
+  constexpr size_t kAltered = 5 * 4096 + 321;      // a byte of record 6
+  if (c.alteredAfterTheCopy) {
+    std::ostringstream script;
+    script << "#!/bin/sh\n\"" << DoscmdProgram() << "\" \"$@\"\n"
+           << "printf '\\" << std::oct << (before[kAltered] ^ 1) << std::dec
+           << "' | dd of=\"$DOS_DRIVE_C/MWORK/FAREA.006\" bs=1 seek=" << kAltered
+           << " conv=notrunc status=none\n";
+    std::string text = script.str();
+    WriteBytes(mountPoint_ + "/interpreter", {text.begin(), text.end()});
+    chmod((mountPoint_ + "/interpreter").c_str(), 0755);
+    environment["COMSPEC"] = "C:\\interpreter";
+  }
+  // A run trusts the stamp of a database whose times are behind the file system's clock.
+  ASSERT_TRUE(WaitUntil([&] { return TimesSettled(data); }));
+  std::string log = scratch_ / "strace.log";
+  PlainRun run = RunPlain({"/usr/bin/strace", "-o", log, "-P", backup, "-e",
+                           "trace=read,pread64,preadv,preadv2,mmap", CdonlineProgram(), "C:", "7"},
+                          environment, "y");
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
+  EXPECT_TRUE(run.output.ends_with(c.lastLine + "\n")) << run.output;
+  EXPECT_NE(run.output.find("1 file(s) copied."), std::string::npos) << run.output;
+  EXPECT_EQ(CallsIn(log, "pread64") > 0, c.backupRead) << "reads of FAREA.006";
+  EXPECT_EQ(CallsIn(log, "read") + CallsIn(log, "preadv") + CallsIn(log, "mmap"), 0);
+  if (c.alteredAfterTheCopy) {
+    EXPECT_EQ(ReadBytes(data), before) << "nothing was changed";
+    std::vector<std::uint8_t> altered = before;
+    altered[kAltered] ^= 1;
+    EXPECT_EQ(ReadBytes(backup), altered);
+  } else {
+    EXPECT_EQ(ReadBytes(data), DiscSevenOnline(before));
+    EXPECT_EQ(ReadBytes(backup), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CloneCheck,
+    ::testing::Values(
+        CloneCase{"XfsClone", "xfs", "320M", false, false, 0, "Processing File Area # 120"},
+        CloneCase{"BtrfsClone", "btrfs", "160M", false, false, 0, "Processing File Area # 120"},
+        CloneCase{"XfsCloneAltered", "xfs", "320M", true, true, 57, "Error 57 at pgm-ctr: 13"},
+        CloneCase{"BtrfsCloneAltered", "btrfs", "160M", true, true, 57, "Error 57 at pgm-ctr: 13"},
+        // Compressed extents: one physical start holds other bytes than it reads as.
+        CloneCase{"BtrfsCompressedClone", "btrfs", "160M", false, true, 0,
+                  "Processing File Area # 120", "loop,compress-force=zstd"},
+        CloneCase{"Ext4Copy", "ext4", "64M", false, true, 0, "Processing File Area # 120"}),
     testing::CaseName());
 
 }  // namespace
