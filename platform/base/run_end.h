@@ -1,6 +1,7 @@
 // How a run ends. A failure anywhere, and the normal end, unwind the stack as a RunEnded
-// value; only main catches it, shows the failure report and exits. So every open file is closed
-// and the terminal is restored on every path, and tests can see how a run ended.
+// value; in the programs only main catches it, shows the failure report and exits (the test
+// harness catches it the same way). So every open file is closed and the terminal is restored
+// on every path, and tests can see how a run ended.
 #pragma once
 
 #include <cstdint>

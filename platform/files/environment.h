@@ -2,9 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/files/dos_path.h"
 
 namespace cdonline {
 

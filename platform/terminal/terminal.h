@@ -1,5 +1,5 @@
 // The terminal the run is shown on: its capabilities and their output routine, its raw mode
-// (platform/terminal_mode), and handing it over to another program and taking it back. The
+// (terminal_mode), and handing it over to another program and taking it back. The
 // terminal display and the terminal keyboard work through it; the program runner hands it
 // over. One terminal is open at a time: the signal handlers restore its mode.
 #pragma once

@@ -21,7 +21,7 @@ std::string DoscmdProgram();
 std::string FareaProgram();
 // The example database generated at build time (a directory holding MWORK/FAREA.DAT).
 std::string ExampleDatabase();
-// The library that fails chosen reads and writes (see faults/fault_preload.cc).
+// The library that fails, kills after or holds chosen calls (see faults/fault_preload.cc).
 std::string FaultPreload();
 
 // The environment of a run on drive C: mapped to `driveC`, with doscmd as the interpreter.

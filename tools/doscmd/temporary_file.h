@@ -1,5 +1,5 @@
 // The one temporary file that doscmd may hold while it copies, removed when a signal ends the
-// program, so that no signal but SIGKILL leaves it behind. Hold signals (platform/signals.h,
+// program, so that no signal but SIGKILL leaves it behind. Hold signals (platform/base/signals.h,
 // SignalsHeld) while a file is made, named or renamed, so that it is never there unnoted.
 #pragma once
 
