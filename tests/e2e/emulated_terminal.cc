@@ -18,6 +18,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/e2e/programs.h"
+
 namespace cdonline::testing {
 namespace {
 
@@ -140,14 +142,6 @@ std::string Utf8(uint32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
   return out;
-}
-
-// The process's state letter from /proc (R running, S sleeping, T stopped, ...).
-char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t end = text.rfind(')');
-  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
 }
 
 }  // namespace

@@ -182,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The parent of process `pid`, or -1.
 pid_t ParentOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::string text = ProcessStatText(pid);
   size_t close = text.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream fields(text.substr(close + 1));

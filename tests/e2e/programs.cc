@@ -58,6 +58,24 @@ std::atomic<int> g_sessions{0};
 
 bool WaitUntil(const std::function<bool()>& condition) { return Eventually(condition); }
 
+std::string ProcessStatText(pid_t pid) {
+  int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[1024];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return text;
+}
+
+char ProcessState(pid_t pid) {
+  std::string text = ProcessStatText(pid);
+  size_t end = text.rfind(')');
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
 std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
 std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
 std::string FareaProgram() { return FAREA_PROGRAM; }

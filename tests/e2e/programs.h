@@ -15,6 +15,12 @@ namespace cdonline::testing {
 // machine, short enough that a hang fails the test instead of stalling the suite.
 bool WaitUntil(const std::function<bool()>& condition);
 
+// The text of /proc/PID/stat, or empty once the process is gone: a process may end between
+// the file's opening and its reading, which then fails.
+std::string ProcessStatText(pid_t pid);
+// The state letter in it (R running, S sleeping, T stopped, ...), or '?' once it is gone.
+char ProcessState(pid_t pid);
+
 // Paths of the built programs.
 std::string CdonlineProgram();
 std::string DoscmdProgram();

@@ -281,13 +281,6 @@ bool HasSetting(const std::string& mode, const std::string& setting) {
          mode.find("\n" + setting + " ") != std::string::npos;
 }
 
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
 // The first child of `pid`, or 0.
 pid_t ChildOf(pid_t pid) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
