@@ -81,13 +81,22 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
     }
   }
   environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
-  PlainRun run = RunPlain(
-      {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-       "mount --bind \"$0\" /dev && exec \"$@\"", dir / "dev", CdonlineProgram(), "C:", "7"},
-      environment, c.input);
-  if (run.exitStatus != c.exitStatus && run.errors.find("unshare") != std::string::npos) {
-    GTEST_SKIP() << "no mount namespace here: " << run.errors;
-  }
+  // The program in a mount namespace of its own whose /dev is the directory of the socket.
+  std::vector<std::string> inNamespace = {"/usr/bin/unshare",
+                                          "--mount",
+                                          "--propagation",
+                                          "private",
+                                          "/bin/sh",
+                                          "-c",
+                                          "mount --bind \"$0\" /dev && exec \"$@\"",
+                                          dir / "dev"};
+  std::vector<std::string> probe = inNamespace;
+  probe.push_back("/bin/true");
+  PlainRun tried = RunPlain(probe, environment);
+  if (tried.exitStatus != 0) GTEST_SKIP() << "no mount namespace here: " << tried.errors;
+  std::vector<std::string> arguments = inNamespace;
+  arguments.insert(arguments.end(), {CdonlineProgram(), "C:", "7"});
+  PlainRun run = RunPlain(arguments, environment, c.input);
   ASSERT_EQ(run.exitStatus, c.exitStatus) << run.errors;
   std::vector<std::string> messages = log.Messages();
   if (c.priority.empty()) {
