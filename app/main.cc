@@ -16,6 +16,7 @@
 #include "app/termination.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
+#include "platform/base/fd_io.h"
 #include "platform/base/signals.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_dos_fs.h"
@@ -57,14 +58,17 @@ int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Dis
   using namespace cdonline;
   int status = FinishRun(end);
   std::string explanation = EndExplanation(end);
-  if (!explanation.empty()) {
+  const ConsoleState& console = CurrentConsoleState();
+  bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
+  if (lineOnTheScreen && (console.col != 1 || console.pendingWrap)) {
     // On the screen's own terminal the line starts a row of its own, below the report.
-    const ConsoleState& console = CurrentConsoleState();
-    if (onTerminal && ErrorsShareTheScreen() && (console.col != 1 || console.pendingWrap)) {
-      std::fputs("\r\n", stderr);
-    }
-    std::fputs(explanation.c_str(), stderr);
+    std::fputs("\r\n", stderr);
+  } else if (onTerminal && console.pendingWrap) {
+    // The last cell was written and the scroll waits for the next output: it is done now, so
+    // that the shell's prompt does not take the place of the report's last character.
+    WriteAll(STDOUT_FILENO, "\r\n");
   }
+  std::fputs(explanation.c_str(), stderr);
   std::string logLine = LogLine(end, RecordsChanged);
   if (!logLine.empty()) {
     WriteSystemLog(end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice, logLine);

@@ -354,6 +354,7 @@ struct WrapCase {
   // What the interpreter writes, without a line end; nothing named: no interpreter.
   const char* interpreterOutput;
   const char* report;
+  int height = 25;  // small enough, the report fills the bottom row to its last cell
 };
 
 void PrintTo(const WrapCase& wrap, std::ostream* out) { *out << wrap.name; }
@@ -375,7 +376,7 @@ TEST_P(PendingWrap, ReportAndPromptStartOnFreshRows) {
   }
   // The line on standard error goes to a file: here the screen's own rows are looked at.
   EmulatedTerminal terminal(
-      "xterm", wrap.width, 25,
+      "xterm", wrap.width, wrap.height,
       {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + (dir / "errors"), CdonlineProgram(), "C:", "7"},
       environment);
   EXPECT_GT(terminal.WaitForExit(), 0);
@@ -399,7 +400,9 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, PendingWrap,
     ::testing::Values(WrapCase{"ReportFillsItsRow", 22, nullptr, "Error 5 at pgm-ctr: 10"},
                       WrapCase{"InterpreterAndReportFillTheirRows", 23, "0 file(s) copied here..",
-                               "Error 53 at pgm-ctr: 12"}),
+                               "Error 53 at pgm-ctr: 12"},
+                      WrapCase{"ReportFillsTheBottomRow", 22, nullptr, "Error 5 at pgm-ctr: 10",
+                               12}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
