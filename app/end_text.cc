@@ -222,7 +222,7 @@ std::string LogLine(const RunEnded& end, std::int32_t recordsChanged) {
     // The log names the program already.
     std::string line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
     if (recordsChanged > 0) {
-      line += "; " + std::to_string(recordsChanged) + " records had been changed before it";
+      line += "; records changed before it: " + std::to_string(recordsChanged);
     }
     return line;
   }

@@ -8,8 +8,9 @@ namespace cdonline {
 
 enum class LogSeverity { kNotice, kError };
 
-// Sends `line` to the system log under the name cdonline with the process id. Where no log
-// daemon listens, the line is dropped without a word: the run's own report stands either way.
+// Sends `line` to the system log (/dev/log, the user facility) under the name cdonline with the
+// process id, as syslog(3) would, but never waits: where no log daemon listens or its queue is
+// full, the line is dropped without a word. The run's own report stands either way.
 void WriteSystemLog(LogSeverity severity, std::string_view line);
 
 }  // namespace cdonline

@@ -36,6 +36,17 @@ class LogSocket {
   LogSocket(const LogSocket&) = delete;
   LogSocket& operator=(const LogSocket&) = delete;
   bool Bound() const { return bound_; }
+  // Fills the queue with `filler` messages until it takes no more.
+  void Fill(const std::string& path, const std::string& filler) const {
+    int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    while (sendto(sender, filler.data(), filler.size(), 0,
+                  reinterpret_cast<const sockaddr*>(&address), sizeof address) >= 0) {
+    }
+    close(sender);
+  }
   // Every message that has arrived. The sender has exited before this is called, and a
   // datagram is queued when send returns, so nothing is still on its way.
   std::vector<std::string> Messages() const {
@@ -58,8 +69,10 @@ struct LogCase {
   std::map<std::string, std::string> environment;  // replaced; "" removes
   const char* input;                               // the answer, should the question come
   int exitStatus;
-  std::string priority;  // "<13>" notice or "<11>" error, both of the user facility; "" none
-  std::string message;   // after "cdonline[PID]: "; {C} stands for drive C:'s directory
+  std::string priority;         // "<13>" notice or "<11>" error, both of the user facility; "" none
+  std::string message;          // after "cdonline[PID]: "; {C} stands for drive C:'s directory
+  const char* fault = nullptr;  // for the fault library, in cdonline
+  bool logStalled = false;      // the log's queue full, as a daemon that stopped reading leaves it
 };
 
 class RunLog : public ::testing::TestWithParam<LogCase> {};
@@ -94,11 +107,18 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   probe.push_back("/bin/true");
   PlainRun tried = RunPlain(probe, environment);
   if (tried.exitStatus != 0) GTEST_SKIP() << "no mount namespace here: " << tried.errors;
+  if (c.fault != nullptr) environment = WithFaults(environment, c.fault, "cdonline");
+  if (c.logStalled) log.Fill(dir / "dev/log", "filler");
   std::vector<std::string> arguments = inNamespace;
-  arguments.insert(arguments.end(), {CdonlineProgram(), "C:", "7"});
+  // A run that waits on a stalled log would never end: timeout turns that into a failure.
+  arguments.insert(arguments.end(), {"/usr/bin/timeout", "120", CdonlineProgram(), "C:", "7"});
   PlainRun run = RunPlain(arguments, environment, c.input);
   ASSERT_EQ(run.exitStatus, c.exitStatus) << run.errors;
   std::vector<std::string> messages = log.Messages();
+  if (c.logStalled) {
+    for (const std::string& message : messages) EXPECT_EQ(message, "filler");
+    return;
+  }
   if (c.priority.empty()) {
     EXPECT_TRUE(messages.empty()) << messages.front();
     return;
@@ -143,7 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "",
                 ""},
-        LogCase{"Declined", DiscsWithOneOnline, {}, "n", 1, "", ""}),
+        LogCase{"Declined", DiscsWithOneOnline, {}, "n", 1, "", ""},
+        // The second of the two records fails: the first stays written, and the log says so.
+        LogCase{"FailureAfterAWrite",
+                DiscsAllOffline,
+                {},
+                "y",
+                72,
+                "<11>",
+                "error 72 (disk media error) at 65547: writing a record of C:\\MWORK\\FAREA.DAT "
+                "({C}/MWORK/FAREA.DAT); records changed before it: 1",
+                "pwrite:2:5"},
+        // A log daemon that stopped reading: the line is dropped and the run ends as ever.
+        LogCase{"StalledLog", DiscsAllOffline, {}, "y", 0, "", "", nullptr, true}),
     CaseName());
 
 }  // namespace
