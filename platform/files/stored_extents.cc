@@ -100,9 +100,11 @@ std::optional<ContentStamp> StampOfDescriptor(int fd) {
   // Where a clone can be vouched for, the stamp must also hold against writes that it does not
   // see begin: a write(2) that changed the times before they were read and is still putting
   // its bytes in place, and stores through a mapping into a page that was dirty already,
-  // which change no time. Asking for the extents waits for the first (xfs and btrfs take the
-  // file's lock for it) and writes the dirty pages back, so that the next store changes the
-  // times again.
+  // which change no time. Asking for the extents waits for the first where it is a buffered
+  // write (xfs and btrfs take the file's lock for it, which such a write holds) and writes the
+  // dirty pages back, so that the next store changes the times again. A direct-I/O write in
+  // flight is not waited for: against such a writer, which also ignores the run lock, only
+  // the lock's holders are safe.
   if (ClonesAndReportsSharing(fd)) {
     fiemap count = Request(0, FIEMAP_MAX_OFFSET, 0);  // how many, without the extents
     if (ioctl(fd, FS_IOC_FIEMAP, &count) != 0) return std::nullopt;

@@ -66,12 +66,16 @@ class Backup : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAreaFiles();
+    ResetBackupDigest();  // a test that failed midway may have left one
     test.host.environment = {"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"};
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", data);
     DrivePrefix = "C:";
   }
-  void TearDown() override { ResetAreaFiles(); }
+  void TearDown() override {
+    ResetAreaFiles();
+    ResetBackupDigest();
+  }
   testing::TestHost test;
   MemoryDosFileSystem& files = test.files;
   testing::RecordingRunner& runner = test.runner;
