@@ -52,6 +52,45 @@ bool Eventually(Condition condition) {
   return condition();
 }
 
+// Everything `fd` gives until its end (or an error, such as a process gone from /proc).
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// Starts `arguments` (program first) with exactly `environment` and the descriptors `actions`
+// sets up; SIGPIPE at its default, as a shell starts a program, whatever the test ignores.
+// The process id, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment,
+            const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> argv = arguments;
+  std::vector<std::string> envp;
+  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
+  auto argvPointers = Pointers(argv);
+  auto envPointers = Pointers(envp);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
+                  envPointers.data()) != 0) {
+    child = -1;
+  }
+  posix_spawnattr_destroy(&attributes);
+  return child;
+}
+
 std::atomic<int> g_sessions{0};
 
 }  // namespace
@@ -61,11 +100,7 @@ bool WaitUntil(const std::function<bool()>& condition) { return Eventually(condi
 std::string ProcessStatText(pid_t pid) {
   int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  std::string text;
-  char buffer[1024];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<size_t>(got));
-  }
+  std::string text = ReadAll(fd);
   close(fd);
   return text;
 }
@@ -151,49 +186,24 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  std::vector<std::string> argv = arguments;
-  std::vector<std::string> envp;
-  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
-  auto argvPointers = Pointers(argv);
-  auto envPointers = Pointers(envp);
-  // A program that ends before it reads its input must not kill the test with SIGPIPE; the
-  // program itself gets the default handling back.
+  // A program that ends before it reads its input must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child = 0;
-  int error = posix_spawn(&child, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
-                          envPointers.data());
-  posix_spawnattr_destroy(&attributes);
+  pid_t child = Spawn(arguments, environment, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
+  if (child < 0) throw std::runtime_error("cannot start " + arguments[0]);
   // Input is small; a program that never reads it must not block the test.
   if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) {
     throw std::runtime_error("write to the program failed");
   }
   close(in[1]);
   PlainRun run;
-  char buffer[65536];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    run.output.append(buffer, static_cast<size_t>(got));
-  }
+  run.output = ReadAll(out[0]);
   close(out[0]);
   // Standard error is read after standard output: the programs write at most a few lines there.
-  for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    run.errors.append(buffer, static_cast<size_t>(got));
-  }
+  run.errors = ReadAll(err[0]);
   close(err[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -222,25 +232,8 @@ Started StartProgram(const std::vector<std::string>& arguments,
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  std::vector<std::string> argv = arguments;
-  std::vector<std::string> envp;
-  for (const auto& [name, value] : environment) envp.push_back(name + "=" + value);
-  auto argvPointers = Pointers(argv);
-  auto envPointers = Pointers(envp);
-  // The program gets the default handling of SIGPIPE back, as from a shell.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   Started started;
-  if (posix_spawn(&started.pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(),
-                  envPointers.data()) != 0) {
-    started.pid = -1;
-  }
-  posix_spawnattr_destroy(&attributes);
+  started.pid = Spawn(arguments, environment, actions);
   posix_spawn_file_actions_destroy(&actions);
   if (input == Input::kPipe) {
     close(in[0]);
