@@ -105,14 +105,8 @@ TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   const ExplainedCase& c = GetParam();
   ScratchDir dir;
   if (c.withWorkDirectory) WriteDatabase(dir.path(), DiscsAllOffline());
-  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-  for (const auto& [name, value] : c.environment) {
-    if (value.empty()) {
-      environment.erase(name);
-    } else {
-      environment[name] = value;
-    }
-  }
+  std::map<std::string, std::string> environment =
+      WithChanges(JobEnvironment(dir.path()), c.environment);
   PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment);
   EXPECT_EQ(LastLine(run.output), c.report);
   EXPECT_EQ(run.exitStatus, std::stoi(c.report.substr(6)));

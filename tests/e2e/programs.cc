@@ -129,6 +129,18 @@ void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& b
   if (!out) throw std::runtime_error("cannot write the database under " + driveC);
 }
 
+std::map<std::string, std::string> WithChanges(std::map<std::string, std::string> environment,
+                                               const std::map<std::string, std::string>& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value.empty()) {
+      environment.erase(name);
+    } else {
+      environment[name] = value;
+    }
+  }
+  return environment;
+}
+
 std::map<std::string, std::string> WithFaults(std::map<std::string, std::string> environment,
                                               const std::string& fault,
                                               const std::string& program) {

@@ -33,6 +33,11 @@ std::string FaultPreload();
 // The environment of a run on drive C: mapped to `driveC`, with doscmd as the interpreter.
 std::map<std::string, std::string> JobEnvironment(const std::string& driveC);
 
+// `environment` with `changes` made: each replaces the entry of its name, or removes it where
+// its value is empty.
+std::map<std::string, std::string> WithChanges(std::map<std::string, std::string> environment,
+                                               const std::map<std::string, std::string>& changes);
+
 // Writes `bytes` as MWORK/FAREA.DAT under `driveC`, making MWORK as needed.
 void WriteDatabase(const std::string& driveC, const std::vector<std::uint8_t>& bytes);
 

@@ -112,15 +112,7 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
     if (mounted) umount(Work().c_str());
   }
   std::map<std::string, std::string> Environment(const Scenario& scenario) const {
-    std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-    for (const auto& [name, value] : scenario.environment) {
-      if (value.empty()) {
-        environment.erase(name);
-      } else {
-        environment[name] = value;
-      }
-    }
-    return environment;
+    return WithChanges(JobEnvironment(dir.path()), scenario.environment);
   }
 
   ScratchDir dir;

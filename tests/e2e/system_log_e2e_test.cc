@@ -85,14 +85,8 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   LogSocket log(dir / "dev/log");
   ASSERT_TRUE(log.Bound());
   WriteDatabase(dir.path(), c.database());
-  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-  for (const auto& [name, value] : c.environment) {
-    if (value.empty()) {
-      environment.erase(name);
-    } else {
-      environment[name] = value;
-    }
-  }
+  std::map<std::string, std::string> environment =
+      WithChanges(JobEnvironment(dir.path()), c.environment);
   environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
   // The program in a mount namespace of its own whose /dev is the directory of the socket.
   std::vector<std::string> inNamespace = {"/usr/bin/unshare",
