@@ -280,7 +280,6 @@ int open64(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
     va_end(arguments);
   }
-  static const auto next = Next<OpenFunction>("open64");
-  return OpenFails(flags) ? -1 : next(path, flags, mode);
+  return open(path, flags, mode);  // the same call on a 64-bit system, as pwrite64 is
 }
 }
