@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/command_line.h"
-#include "app/console.h"
 #include "app/put_online.h"
 #include "app/termination.h"
 #include "areadb/area_file.h"
-#include "areadb/backup.h"
-#include "platform/files/environment.h"
 
 namespace cdonline::testing {
 
