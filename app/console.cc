@@ -1,13 +1,18 @@
 #include "app/console.h"
 
+#include <algorithm>
+
 #include "platform/base/ascii_case.h"
 #include "platform/host/host.h"
+#include "platform/terminal/program_text.h"
 
 namespace cdonline {
 namespace {
 
 ConsoleState g_state;
 KeyLookahead g_lookahead;
+ProgramText g_programText;  // another program's output, where the last piece stopped
+constexpr int kTabWidth = 8;
 Display& Screen() { return CurrentHost().display; }
 Keyboard& Keys() { return CurrentHost().keyboard; }
 
@@ -57,6 +62,7 @@ void StartConsole() {
   g_state.width = size.width;
   g_state.height = size.height;
   g_lookahead = KeyLookahead{};
+  g_programText = ProgramText{};
 }
 
 const ConsoleState& CurrentConsoleState() { return g_state; }
@@ -114,6 +120,44 @@ void FollowProgramOutput() {
   g_state.col = at->col;
   g_state.pendingWrap = false;
   ShowCursor();
+}
+
+void ShowProgramOutput(std::string_view bytes) {
+  std::string glyphs;
+  auto putGlyphs = [&glyphs] {
+    PutText(glyphs);
+    glyphs.clear();
+  };
+  for (const TextPiece& piece : g_programText.Take(bytes)) {
+    if (piece.step == TextStep::kGlyph) {
+      glyphs += static_cast<char>(piece.glyph);
+      continue;
+    }
+    putGlyphs();
+    switch (piece.step) {
+      case TextStep::kCarriageReturn:
+        ScrollIfPendingWrap();
+        g_state.col = 1;
+        break;
+      case TextStep::kLineFeed:
+        EndLine();
+        break;
+      case TextStep::kBackspace:
+        if (!g_state.pendingWrap && g_state.col > 1) --g_state.col;
+        break;
+      case TextStep::kTab: {
+        int col = g_state.pendingWrap ? 1 : g_state.col;
+        int blanks = std::min(kTabWidth - (col - 1) % kTabWidth, g_state.width - col + 1);
+        PutText(std::string(static_cast<size_t>(blanks), ' '));
+        break;
+      }
+      case TextStep::kGlyph:
+        break;
+    }
+    ShowCursor();
+  }
+  putGlyphs();
+  Screen().Flush();
 }
 
 void FlushKeyboard() {

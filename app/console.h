@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/program_output.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 
@@ -60,6 +61,18 @@ void ShowPendingOutput();
 // Takes the cursor from where another program's output left it, when the display can tell,
 // so that what follows comes below that output instead of over it.
 void FollowProgramOutput();
+
+// Shows the output of a program run apart from the terminal at the cursor, as text
+// (ProgramText): each character in its cell, where the cursor moves on as PutText moves it; a
+// carriage return to column 1, a line feed as EndLine, a backspace one column back, a tab in
+// blanks up to the next column 8n+1 of the row. The screen is sent at once.
+void ShowProgramOutput(std::string_view bytes);
+
+// The console as the place such a program's output goes (for the host's program runner).
+class ConsoleProgramOutput : public ProgramOutput {
+ public:
+  void Show(std::string_view bytes) override { ShowProgramOutput(bytes); }
+};
 
 // Discards every key that is waiting.
 void FlushKeyboard();

@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
   }
 
   HostDosFileSystem files;
-  HostProgramRunner runner(terminal.get());
+  // A program run apart from the terminal shows its output through the console.
+  ConsoleProgramOutput programOutput;
+  HostProgramRunner runner(terminal.get(), &programOutput);
   Host host{*display, *keyboard, files, runner, EnvironmentOfThisProcess()};
   RunScope run(host);
   try {

@@ -158,8 +158,8 @@ void RunCommand(const std::string& commandText) {
   if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
   if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
-  DosStatus status = CurrentHost().runner.Run(interpreter, {"/C", commandText}, environment);
-  if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);
+  ProgramResult result = CurrentHost().runner.Run(interpreter, {"/C", commandText}, environment);
+  if (!result.Ok()) RaiseDosFailure(result.status, kInterpreterFailed);
 }
 
 }  // namespace cdonline

@@ -3,6 +3,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr uid_t kSuperuser = 0;
 constexpr gid_t kSuperuserGroup = 0;
+
+bool g_worksAsAnotherUser = false;
 
 std::string UserName(uid_t uid) {
   passwd* entry = getpwuid(uid);
@@ -54,6 +57,9 @@ bool BecomeOwner(uid_t owner, gid_t directoryGroup, std::string* failure) {
   int failed = entry != nullptr ? initgroups(entry->pw_name, group) : setgroups(1, &group);
   if (failed == 0) failed = setresgid(group, group, group);
   if (failed == 0) failed = setresuid(owner, owner, owner);
+  // The id change made the process dumpable by its new owner (ptrace, /proc/PID/fd and mem),
+  // while it still holds root's terminal and files: it must not be.
+  if (failed == 0) failed = prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   if (failed != 0) {
     *failure = std::strerror(errno);
     return false;
@@ -64,10 +70,13 @@ bool BecomeOwner(uid_t owner, gid_t directoryGroup, std::string* failure) {
     *failure = "the superuser's ids are still held";
     return false;
   }
+  g_worksAsAnotherUser = true;
   return true;
 }
 
 }  // namespace
+
+bool WorksAsAnotherUser() { return g_worksAsAnotherUser; }
 
 OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   if (geteuid() != kSuperuser) return {};

@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/base/signals.h"
+#include "platform/files/directory_owner.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_errors.h"
+#include "platform/process/apart_run.h"
+#include "platform/process/reduced_environment.h"
 
 namespace cdonline {
 namespace {
@@ -42,52 +46,90 @@ class IgnoreBreaks {
   struct sigaction savedQuit_ {};
 };
 
-}  // namespace
-
-DosStatus HostProgramRunner::Run(std::string_view dosPath,
-                                 const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& environment) {
-  ResolvedPath program = ResolveDosPath(
-      dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); });
-  if (program.dosCode != DosCode::kNone) return {program.dosCode};
-  std::vector<std::string> argv = arguments;
-  argv.insert(argv.begin(), program.hostPath);
-  std::vector<char*> argvPointers = PointerList(argv);
-  std::vector<char*> envPointers = PointerList(environment);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // What this program ignores for itself the program gets at the default, unless the caller
-  // had it ignored (nohup, trap '' INT): then it stays ignored there too. Signals caught here
-  // are back at their defaults in the program anyway.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) {
-    if (!WasIgnoredAtStart(signalNumber)) sigaddset(&defaults, signalNumber);
+// The spawn attributes every program gets, freed on every way out.
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(bool sessionOfItsOwn) {
+    posix_spawnattr_init(&attributes_);
+    // What this program ignores for itself the program gets at the default, unless the caller
+    // had it ignored (nohup, trap '' INT): then it stays ignored there too. Signals caught
+    // here are back at their defaults in the program anyway.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) {
+      if (!WasIgnoredAtStart(signalNumber)) sigaddset(&defaults, signalNumber);
+    }
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setsigmask(&attributes_, &noneBlocked);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (sessionOfItsOwn) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes_, flags);
   }
-  sigset_t noneBlocked;
-  sigemptyset(&noneBlocked);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* Get() const { return &attributes_; }
 
-  if (terminal_ != nullptr) terminal_->HandOver();
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// On the terminal handed over: the program shares this process's session and descriptors.
+ProgramResult RunOnTheTerminal(Terminal* terminal, const std::string& path, char* const* argv,
+                               char* const* envp) {
+  SpawnAttributes attributes(false);
+  if (terminal != nullptr) terminal->HandOver();
   int error;
+  int status = 0;
   {
     IgnoreBreaks ignoreBreaks;
     pid_t child = 0;
-    error = posix_spawn(&child, program.hostPath.c_str(), nullptr, &attributes, argvPointers.data(),
-                        envPointers.data());
+    error = posix_spawn(&child, path.c_str(), nullptr, attributes.Get(), argv, envp);
     if (error == 0) {
-      int status = 0;
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
     }
   }
-  if (terminal_ != nullptr) terminal_->TakeBack();
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return HostErrorStatus(error, HostCall::kStart);
-  return {};
+  if (terminal != nullptr) terminal->TakeBack();
+  if (error != 0) return {HostErrorStatus(error, HostCall::kStart), {}};
+  return {{}, EndOf(status)};
+}
+
+}  // namespace
+
+ProgramEnd EndOf(int waitStatus) {
+  if (WIFSIGNALED(waitStatus)) return {0, WTERMSIG(waitStatus)};
+  return {WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 0, 0};
+}
+
+ProgramResult HostProgramRunner::Run(std::string_view dosPath,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment) {
+  ResolvedPath program = ResolveDosPath(
+      dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); });
+  if (program.dosCode != DosCode::kNone) return {{program.dosCode}, {}};
+  std::vector<std::string> argv = arguments;
+  argv.insert(argv.begin(), program.hostPath);
+  std::vector<char*> argvPointers = PointerList(argv);
+  // Another user's program must not get this run's terminal, descriptors or secrets.
+  bool apart = apart_ == KeepApart::kAlways || WorksAsAnotherUser();
+  if (!apart) {
+    std::vector<char*> envPointers = PointerList(environment);
+    return RunOnTheTerminal(terminal_, program.hostPath, argvPointers.data(), envPointers.data());
+  }
+  std::vector<std::string> reduced = ReducedEnvironment(environment);
+  std::vector<char*> envPointers = PointerList(reduced);
+  SpawnAttributes attributes(true);
+  return RunApart({program.hostPath, argvPointers.data(), envPointers.data(), attributes.Get()},
+                  terminal_, output_);
+}
+
+std::string SignalName(int signalNumber) {
+  const char* abbreviation = sigabbrev_np(signalNumber);
+  if (abbreviation == nullptr) return "signal " + std::to_string(signalNumber);
+  return std::string("SIG") + abbreviation;
 }
 
 }  // namespace cdonline

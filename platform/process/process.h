@@ -6,34 +6,68 @@
 #include <vector>
 
 #include "platform/files/dos_fs.h"
+#include "platform/process/program_output.h"
 #include "platform/terminal/terminal.h"
 
 namespace cdonline {
+
+// How a started program ended: its exit code, or the signal that ended it.
+struct ProgramEnd {
+  int exitCode = 0;
+  int signalNumber = 0;  // 0 when it exited
+};
+
+struct ProgramResult {
+  DosStatus status;  // of the start
+  ProgramEnd end;    // once it started
+  bool Ok() const { return status.Ok(); }
+};
 
 class ProgramRunner {
  public:
   virtual ~ProgramRunner() = default;
   // Starts the program that `dosPath` names (drive letters looked up in `environment`) with
-  // `arguments` and a copy of `environment`, and waits for it to end. Its exit code is not
-  // reported. Fails with the DOS code of a start failure: 2 no such file, 3 no such
-  // directory, 5 access denied, 8 out of memory, 11 not a program.
-  virtual DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& environment) = 0;
+  // `arguments` and a copy of `environment`, waits for it to end and tells how it ended.
+  // Fails with the DOS code of a start failure: 2 no such file, 3 no such directory, 5 access
+  // denied, 8 out of memory, 11 not a program.
+  virtual ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) = 0;
 };
+
+// When a program is kept apart from this process's terminal and descriptors: when this
+// process works as another user than the one who started it (WorksAsAnotherUser), or always
+// (for tests of the relay).
+enum class KeepApart { kWhenAnotherUser, kAlways };
 
 // Runs programs on the host. While one runs, the terminal (when the run has one) is handed to
 // it, in its normal mode with the cursor shown; SIGINT and SIGQUIT are ignored here while the
 // program gets their default handling, unless they were ignored when this program started
 // (NoteSignalsIgnoredAtStart): those stay ignored there. Whatever the run has to show must be
 // sent before.
+//
+// Kept apart (see KeepApart), the program gets none of this process's descriptors and not its
+// terminal: it runs in a session of its own, on a pseudo-terminal of its own where the run has
+// a terminal (keys typed on the terminal meanwhile are passed to it, so Ctrl+C is its own
+// interrupt), else with standard input /dev/null and its output on a pipe. Its output is given
+// to `output` as it comes, until the program ends (not its output: a process it leaves behind
+// holding the output is not waited for). It gets only the environment it needs
+// (ReducedEnvironment). A break that the run's own terminal sends meanwhile (its keys are not
+// raw in plain mode) is passed on to it.
 class HostProgramRunner : public ProgramRunner {
  public:
-  explicit HostProgramRunner(Terminal* terminal) : terminal_(terminal) {}
-  DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment) override;
+  HostProgramRunner(Terminal* terminal, ProgramOutput* output,
+                    KeepApart apart = KeepApart::kWhenAnotherUser)
+      : terminal_(terminal), output_(output), apart_(apart) {}
+  ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) override;
 
  private:
   Terminal* terminal_;
+  ProgramOutput* output_;
+  KeepApart apart_;
 };
+
+// "SIGINT" for 2, and so on; "signal N" for one without a name.
+std::string SignalName(int signalNumber);
 
 }  // namespace cdonline

@@ -27,10 +27,11 @@ class Programs : public ::testing::Test {
     return {"DOS_DRIVE_C=" + dir.path(), "PATH=/usr/bin:/bin", "MARK=kept"};
   }
   DosStatus Run(const std::string& program, std::vector<std::string> arguments = {}) {
-    return runner.Run(program, arguments, Environment());
+    return runner.Run(program, arguments, Environment()).status;
   }
   ScratchDir dir;
-  HostProgramRunner runner{nullptr};  // no terminal to hand over: the run is in plain mode
+  // No terminal to hand over: the run is in plain mode.
+  HostProgramRunner runner{nullptr, nullptr};
 };
 
 TEST_F(Programs, StartsWithArgumentsAndEnvironmentAndWaits) {

@@ -13,22 +13,24 @@
 
 namespace cdonline::testing {
 
-// Records every program start and answers with `result`; `onRun` stands for what the
-// program does (for example, the copy).
+// Records every program start and answers with `result` and, for a program that started,
+// `end` (an exit with 0 unless a test sets another, such as a signal); `onRun` stands for what
+// the program does (for example, the copy).
 class RecordingRunner : public ProgramRunner {
  public:
   struct Call {
     std::string program;
     std::vector<std::string> arguments;
   };
-  DosStatus Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                const std::vector<std::string>&) override {
+  ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>&) override {
     calls.push_back({std::string(dosPath), arguments});
     if (onRun) onRun();
-    return result;
+    return {result, result.Ok() ? end : ProgramEnd{}};
   }
   std::vector<Call> calls;
   DosStatus result;
+  ProgramEnd end;
   std::function<void()> onRun;
 };
 

@@ -1,0 +1,28 @@
+#include "platform/process/reduced_environment.h"
+
+#include <string_view>
+
+namespace cdonline {
+namespace {
+
+bool Needed(std::string_view entry) {
+  size_t equals = entry.find('=');
+  if (equals == std::string_view::npos) return false;
+  std::string_view name = entry.substr(0, equals);
+  for (std::string_view exact : {"COMSPEC", "PATH", "TERM", "LANG", "LANGUAGE"}) {
+    if (name == exact) return true;
+  }
+  return (name.starts_with("DOS_DRIVE_") && name.size() > 10) || name.starts_with("LC_");
+}
+
+}  // namespace
+
+std::vector<std::string> ReducedEnvironment(const std::vector<std::string>& environment) {
+  std::vector<std::string> reduced;
+  for (const std::string& entry : environment) {
+    if (Needed(entry)) reduced.push_back(entry);
+  }
+  return reduced;
+}
+
+}  // namespace cdonline
