@@ -10,6 +10,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
 #include "platform/host/host.h"
+#include "platform/process/process.h"
 
 namespace cdonline {
 namespace {
@@ -162,6 +163,11 @@ std::string Hint(ErrorNumber number, ErrorLocation location) {
     return "permissions, or two names that differ in letter case alone";
   }
   if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) {
+    int signalNumber = InterpreterEnd().signalNumber;
+    if (signalNumber != 0) {
+      return "no record was changed; the interpreter was ended by signal " +
+             std::to_string(signalNumber) + " (" + SignalName(signalNumber) + ")";
+    }
     return "no record was changed; the interpreter's own message is above the report";
   }
   if (number == kDiskFull) return "the disk is full; records written before stay written";

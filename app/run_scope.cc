@@ -12,6 +12,7 @@ namespace {
 void ForgetRunState() {
   ResetAreaFiles();  // closes what is still open, releases the lock, clears the drive prefix
   ResetBackupDigest();
+  ForgetInterpreterEnd();
   CdNumber = 0;
   AreaCount = 0;
   RecordsChanged = 0;

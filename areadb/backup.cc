@@ -45,6 +45,7 @@ DigestState NewDigest() {
 DigestState g_digest(nullptr, &XXH3_freeState);
 std::int64_t g_digestedRecords = 0;
 std::optional<ContentStamp> g_stampAtDigest;  // FAREA.DAT's as the pass began
+ProgramEnd g_interpreterEnd;
 
 // FAREA.006 is a clone of FAREA.DAT (the two share every stored extent), and FAREA.DAT has not
 // been written since the pass that took the digest began: the copy holds what the pass read.
@@ -160,6 +161,11 @@ void RunCommand(const std::string& commandText) {
   // The whole command text is passed: this host has no limit on a command tail.
   ProgramResult result = CurrentHost().runner.Run(interpreter, {"/C", commandText}, environment);
   if (!result.Ok()) RaiseDosFailure(result.status, kInterpreterFailed);
+  g_interpreterEnd = result.end;
 }
+
+const ProgramEnd& InterpreterEnd() { return g_interpreterEnd; }
+
+void ForgetInterpreterEnd() { g_interpreterEnd = {}; }
 
 }  // namespace cdonline

@@ -43,6 +43,11 @@ void VerifyBackup();
 // program, 7 out of memory) or of a device fault.
 void RunCommand(const std::string& commandText);
 
+// How the interpreter that RunCommand ran last ended (an exit with 0 before any ran, and
+// after ForgetInterpreterEnd).
+const ProgramEnd& InterpreterEnd();
+void ForgetInterpreterEnd();
+
 // The value of the entry named exactly COMSPEC, without the blanks after the equals sign.
 const char* FindComspec(const std::vector<std::string>& environment);
 
