@@ -76,10 +76,10 @@ class AnotherUsersInterpreter : public ::testing::Test {
     GiveToNobody(dir.path());
     return WhyNotAsNobody();
   }
-  std::unique_ptr<EmulatedTerminal> Start() {
+  std::unique_ptr<EmulatedTerminal> Start(const std::string& term = "xterm") {
     std::vector<std::string> arguments = {"/bin/sh",         "-c", "exec \"$0\" \"$@\" 2>" + errors,
                                           CdonlineProgram(), "C:", "7"};
-    return std::make_unique<EmulatedTerminal>("xterm", 80, 25, arguments, environment);
+    return std::make_unique<EmulatedTerminal>(term, 80, 25, arguments, environment);
   }
   ScratchDir dir;
   ScratchDir elsewhere;  // root's own
@@ -176,24 +176,28 @@ TEST_F(AnotherUsersInterpreter, GetsATerminalAndSessionOfItsOwnAndOnlyWhatItNeed
   EXPECT_EQ(ReadBytes(drive + "/MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
 }
 
-enum class Whose { kRootsOwn, kNobodys };
+// Root's own run, nobody's on a terminal, and nobody's on the plain console of a terminal
+// (TERM=dumb: the terminal keeps its own Ctrl+C, which sends cdonline SIGINT).
+enum class Whose { kRootsOwn, kNobodys, kNobodysOnAPlainConsole };
 
 class InterruptedCopy : public AnotherUsersInterpreter,
                         public ::testing::WithParamInterface<Whose> {};
 
 // Root's own run hands the interpreter the terminal, whose Ctrl+C interrupts it; nobody's gets
-// the key through the relay, on its own terminal.
+// the key through the relay, on its own terminal, or as the break cdonline passes on.
 TEST_P(InterruptedCopy, EndsWithTheLineNamingTheSignal) {
-  std::string interpreter = "printf 'copying: '\nread word\n";
-  if (GetParam() == Whose::kNobodys) {
-    std::string why = AsNobody(interpreter);
-    if (!why.empty()) GTEST_SKIP() << why;
-  } else {
+  std::string interpreter = "printf 'copying\\n'\nexec sleep 300\n";
+  if (GetParam() == Whose::kRootsOwn) {
     WriteScript(dir / "interpreter", interpreter);
     environment["COMSPEC"] = "C:\\interpreter";
+  } else {
+    std::string why = AsNobody(interpreter);
+    if (!why.empty()) GTEST_SKIP() << why;
   }
-  std::unique_ptr<EmulatedTerminal> terminal = Start();
-  ASSERT_TRUE(terminal->WaitForText("copying:"));
+  bool plain = GetParam() == Whose::kNobodysOnAPlainConsole;
+  if (plain && !HasTerminfoEntry("dumb")) GTEST_SKIP() << "no terminfo entry dumb here";
+  std::unique_ptr<EmulatedTerminal> terminal = Start(plain ? "dumb" : "xterm");
+  ASSERT_TRUE(terminal->WaitForText("copying"));
   terminal->Type("\x03");
   EXPECT_EQ(terminal->WaitForExit(), 53);
   EXPECT_TRUE(terminal->WaitForText("Error 53 at pgm-ctr: 12"));
@@ -205,9 +209,18 @@ TEST_P(InterruptedCopy, EndsWithTheLineNamingTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, InterruptedCopy,
-                         ::testing::Values(Whose::kRootsOwn, Whose::kNobodys),
+                         ::testing::Values(Whose::kRootsOwn, Whose::kNobodys,
+                                           Whose::kNobodysOnAPlainConsole),
                          [](const auto& param) {
-                           return param.param == Whose::kRootsOwn ? "RootsOwn" : "Nobodys";
+                           switch (param.param) {
+                             case Whose::kRootsOwn:
+                               return "RootsOwn";
+                             case Whose::kNobodys:
+                               return "Nobodys";
+                             case Whose::kNobodysOnAPlainConsole:
+                               return "NobodysOnAPlainConsole";
+                           }
+                           return "";
                          });
 
 }  // namespace

@@ -44,7 +44,8 @@ struct TrustCase {
   int exitStatus = 0;
   std::string report = {};  // the transcript's last line, or "" for a run that ends normally
   Data data = Data::kUnchanged;
-  std::string errorsHold = {};  // a piece of standard error
+  std::string errorsHold = {};   // a piece of standard error
+  std::string outputHolds = {};  // a piece of standard output
   // Further checks of the files after the run.
   std::function<void(const Tree&)> check = [](const Tree&) {};
 };
@@ -69,6 +70,7 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
     EXPECT_TRUE(run.output.ends_with("\n" + c.report + "\n")) << run.output;
   }
   EXPECT_NE(run.errors.find(c.errorsHold), std::string::npos) << run.errors;
+  EXPECT_NE(run.output.find(c.outputHolds), std::string::npos) << run.output;
   EXPECT_EQ(run.errors.find("\u202E"), std::string::npos) << "shown as it is: " << run.errors;
   if (FileExists(tree.DataFile())) {
     EXPECT_EQ(ReadBytes(tree.DataFile()),
@@ -142,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const Tree& tree) {
                         ExpectTheBackupIsTheOldDatabase(tree);
                         EXPECT_EQ(OwnerOf(tree.BackupFile()), NobodyId()) << "made as the owner";
+                      }},
+        // Its input is /dev/null, its output and errors a pipe of cdonline's, shown through
+        // the console's transcript (the escape sequence dropped), none of it root's.
+        TrustCase{.name = "OwnersInterpreterGetsNoneOfRootsDescriptorsInPlainMode",
+                  .prepare =
+                      [](Tree& tree) {
+                        UseInterpreter(tree,
+                                       "readlink /proc/$$/fd/0 > \"$DOS_DRIVE_C/MWORK/input\"\n"
+                                       "printf 'marker\\033[31m'\nprintf 'red\\n' >&2\nexec " +
+                                           DoscmdProgram() + " \"$@\"");
+                        GiveToNobody(tree.dir.path());
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .outputHolds = "\nmarkerred\n        1 file(s) copied.\n",
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectTheBackupIsTheOldDatabase(tree);
+                        std::vector<std::uint8_t> input = ReadBytes(tree.Work() + "/input");
+                        EXPECT_EQ(std::string(input.begin(), input.end()), "/dev/null\n");
                       }},
         TrustCase{.name = "OwnersLinkToAFileOnlyRootMayReadIsNeverOpened",
                   .prepare =
