@@ -50,204 +50,201 @@ TEST_P(ConsoleScreen, ShowsRowsCursorAndScrolls) {
 const std::string k69(69, 'x');
 const std::string k80(80, 'w');
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConsoleScreen,
-                         ::testing::Values(ScreenCase{"FifteenBytesAtColumn70MoveToNextRow",
-                                                      {80, 25},
-                                                      [] {
-                                                        PrintText(k69);
-                                                        PrintText(std::string(15, 'b'));
-                                                      },
-                                                      {{1, k69}, {2, std::string(15, 'b')}},
-                                                      2,
-                                                      16,
-                                                      0},
-                                           ScreenCase{"ElevenBytesAtColumn70FitAndEndInColumn80",
-                                                      {80, 25},
-                                                      [] {
-                                                        PrintText(k69);
-                                                        PrintText(std::string(11, 'b'));
-                                                      },
-                                                      {{1, k69 + std::string(11, 'b')}},
-                                                      2,
-                                                      1,
-                                                      0},
-                                           ScreenCase{"HundredBytesWrapAfterColumn80",
-                                                      {80, 25},
-                                                      [] { PrintText(std::string(100, 'h')); },
-                                                      {{1, std::string(80, 'h')},
-                                                       {2, std::string(20, 'h')}},
-                                                      2,
-                                                      21,
-                                                      0},
-                                           ScreenCase{"EightyBytesThenEndLineLeaveAnEmptyRow",
-                                                      {80, 25},
-                                                      [] {
-                                                        PrintText(k80);
-                                                        EndLine();
-                                                      },
-                                                      {{1, k80}},
-                                                      3,
-                                                      1,
-                                                      0},
-                                           ScreenCase{"EightyBytesOnBottomRowWaitToScroll",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText(k80);
-                                                      },
-                                                      {{25, k80}},
-                                                      25,
-                                                      1,
-                                                      0,
-                                                      true},
-                                           ScreenCase{"NextTextAfterPendingWrapScrollsFirst",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText(k80);
-                                                        PrintText("z");
-                                                      },
-                                                      {{24, k80}, {25, "z"}},
-                                                      25,
-                                                      2,
-                                                      1},
-                                           ScreenCase{"EndLineAfterPendingWrapLeavesAnEmptyRow",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText(k80);
-                                                        EndLine();
-                                                      },
-                                                      {{23, k80}},
-                                                      25,
-                                                      1,
-                                                      2},
-                                           ScreenCase{"EmptyTextKeepsPendingWrap",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText(k80);
-                                                        PrintText("");
-                                                      },
-                                                      {{25, k80}},
-                                                      25,
-                                                      1,
-                                                      0,
-                                                      true},
-                                           ScreenCase{"EndLineOnBottomRowScrollsOnce",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText("a");
-                                                        EndLine();
-                                                      },
-                                                      {{24, "a"}},
-                                                      25,
-                                                      1,
-                                                      1},
-                                           ScreenCase{"FourEndLinesOnBottomRowScrollFourTimes",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText("a");
-                                                        EndLines(4);
-                                                      },
-                                                      {{21, "a"}},
-                                                      25,
-                                                      1,
-                                                      4},
-                                           ScreenCase{"LongTextOnBottomRowScrollsWhileWriting",
-                                                      {80, 25},
-                                                      [] {
-                                                        EndLines(24);
-                                                        PrintText(std::string(100, 'l'));
-                                                      },
-                                                      {{24, std::string(80, 'l')},
-                                                       {25, std::string(20, 'l')}},
-                                                      25,
-                                                      21,
-                                                      1},
-                                           ScreenCase{"ControlBytesAreGlyphsNotMoves",
-                                                      {80, 25},
-                                                      [] { PrintText("a\r\n\tb"); },
-                                                      {{1, "a\r\n\tb"}},
-                                                      1,
-                                                      6,
-                                                      0},
-                                           ScreenCase{"NarrowScreenWrapsAtForty",
-                                                      {40, 12},
-                                                      [] { PrintText(std::string(45, 'n')); },
-                                                      {{1, std::string(40, 'n')},
-                                                       {2, std::string(5, 'n')}},
-                                                      2,
-                                                      6,
-                                                      0},
-                                           ScreenCase{"NarrowScreenFitCheckAndScroll",
-                                                      {40, 12},
-                                                      [] {
-                                                        PrintText(std::string(30, 'a'));
-                                                        PrintText(std::string(20, 'b'));
-                                                        EndLines(10);
-                                                        PrintText("c");
-                                                        EndLine();
-                                                      },
-                                                      {{1, std::string(20, 'b')}, {11, "c"}},
-                                                      12,
-                                                      1,
-                                                      1},
-                                           // Another program's output: text moves the cursor as a
-                                           // terminal would, and nothing else of it reaches a cell.
-                                           ScreenCase{
-                                               "ProgramOutputLineEndsTabAndBackspace",
-                                               {80, 25},
-                                               [] { ShowProgramOutput("one\r\ntwo\n\tx\bY\rZ"); },
-                                               {{1, "one"}, {2, "two"}, {3, "Z       Y"}},
-                                               3,
-                                               2,
-                                               0},
-                                           ScreenCase{
-                                               "ProgramOutputDropsControlsAndEscapesSplitAnywhere",
-                                               {80, 25},
-                                               [] {
-                                                 ShowProgramOutput("a\x1b[3");
-                                                 ShowProgramOutput(
-                                                     "1mb\x1b]0;title\x07"
-                                                     "c\x1bP1$r\x1b");
-                                                 ShowProgramOutput("\\\x07\x01\x7f\x1b(Bd");
-                                               },
-                                               {{1, "abcd"}},
-                                               1,
-                                               5,
-                                               0},
-                                           ScreenCase{"ProgramOutputUtf8AsCodePage437",
-                                                      {80, 25},
-                                                      [] {
-                                                        ShowProgramOutput("\xc3");
-                                                        // e acute, a box line, a byte that is no
-                                                        // UTF-8, a right-to-left override, a C1
-                                                        // control
-                                                        ShowProgramOutput(
-                                                            "\xa9\xe2\x94\x80\xff\xe2\x80\xae\xc2"
-                                                            "\x9b.");
-                                                      },
-                                                      {{1, "\x82\xc4\xff?."}},
-                                                      1,
-                                                      6,
-                                                      0},
-                                           ScreenCase{"ProgramOutputOnTheBottomRowScrolls",
-                                                      {40, 12},
-                                                      [] {
-                                                        EndLines(10);
-                                                        ShowProgramOutput("last\r\n" +
-                                                                          std::string(41, 'n'));
-                                                      },
-                                                      {{10, "last"},
-                                                       {11, std::string(40, 'n')},
-                                                       {12, "n"}},
-                                                      12,
-                                                      2,
-                                                      1}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleScreen,
+    ::testing::Values(ScreenCase{"FifteenBytesAtColumn70MoveToNextRow",
+                                 {80, 25},
+                                 [] {
+                                   PrintText(k69);
+                                   PrintText(std::string(15, 'b'));
+                                 },
+                                 {{1, k69}, {2, std::string(15, 'b')}},
+                                 2,
+                                 16,
+                                 0},
+                      ScreenCase{"ElevenBytesAtColumn70FitAndEndInColumn80",
+                                 {80, 25},
+                                 [] {
+                                   PrintText(k69);
+                                   PrintText(std::string(11, 'b'));
+                                 },
+                                 {{1, k69 + std::string(11, 'b')}},
+                                 2,
+                                 1,
+                                 0},
+                      ScreenCase{"HundredBytesWrapAfterColumn80",
+                                 {80, 25},
+                                 [] { PrintText(std::string(100, 'h')); },
+                                 {{1, std::string(80, 'h')}, {2, std::string(20, 'h')}},
+                                 2,
+                                 21,
+                                 0},
+                      ScreenCase{"EightyBytesThenEndLineLeaveAnEmptyRow",
+                                 {80, 25},
+                                 [] {
+                                   PrintText(k80);
+                                   EndLine();
+                                 },
+                                 {{1, k80}},
+                                 3,
+                                 1,
+                                 0},
+                      ScreenCase{"EightyBytesOnBottomRowWaitToScroll",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText(k80);
+                                 },
+                                 {{25, k80}},
+                                 25,
+                                 1,
+                                 0,
+                                 true},
+                      ScreenCase{"NextTextAfterPendingWrapScrollsFirst",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText(k80);
+                                   PrintText("z");
+                                 },
+                                 {{24, k80}, {25, "z"}},
+                                 25,
+                                 2,
+                                 1},
+                      ScreenCase{"EndLineAfterPendingWrapLeavesAnEmptyRow",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText(k80);
+                                   EndLine();
+                                 },
+                                 {{23, k80}},
+                                 25,
+                                 1,
+                                 2},
+                      ScreenCase{"EmptyTextKeepsPendingWrap",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText(k80);
+                                   PrintText("");
+                                 },
+                                 {{25, k80}},
+                                 25,
+                                 1,
+                                 0,
+                                 true},
+                      ScreenCase{"EndLineOnBottomRowScrollsOnce",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText("a");
+                                   EndLine();
+                                 },
+                                 {{24, "a"}},
+                                 25,
+                                 1,
+                                 1},
+                      ScreenCase{"FourEndLinesOnBottomRowScrollFourTimes",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText("a");
+                                   EndLines(4);
+                                 },
+                                 {{21, "a"}},
+                                 25,
+                                 1,
+                                 4},
+                      ScreenCase{"LongTextOnBottomRowScrollsWhileWriting",
+                                 {80, 25},
+                                 [] {
+                                   EndLines(24);
+                                   PrintText(std::string(100, 'l'));
+                                 },
+                                 {{24, std::string(80, 'l')}, {25, std::string(20, 'l')}},
+                                 25,
+                                 21,
+                                 1},
+                      ScreenCase{"ControlBytesAreGlyphsNotMoves",
+                                 {80, 25},
+                                 [] { PrintText("a\r\n\tb"); },
+                                 {{1, "a\r\n\tb"}},
+                                 1,
+                                 6,
+                                 0},
+                      ScreenCase{"NarrowScreenWrapsAtForty",
+                                 {40, 12},
+                                 [] { PrintText(std::string(45, 'n')); },
+                                 {{1, std::string(40, 'n')}, {2, std::string(5, 'n')}},
+                                 2,
+                                 6,
+                                 0},
+                      ScreenCase{"NarrowScreenFitCheckAndScroll",
+                                 {40, 12},
+                                 [] {
+                                   PrintText(std::string(30, 'a'));
+                                   PrintText(std::string(20, 'b'));
+                                   EndLines(10);
+                                   PrintText("c");
+                                   EndLine();
+                                 },
+                                 {{1, std::string(20, 'b')}, {11, "c"}},
+                                 12,
+                                 1,
+                                 1}),
+    testing::CaseName());
+
+// Another program's output: text moves the cursor as a terminal would, and nothing else of it
+// reaches a cell.
+INSTANTIATE_TEST_SUITE_P(
+    ProgramOutput, ConsoleScreen,
+    ::testing::Values(ScreenCase{"ProgramOutputLineEndsTabAndBackspace",
+                                 {80, 25},
+                                 [] { ShowProgramOutput("one\r\ntwo\n\tx\bY\rZ"); },
+                                 {{1, "one"}, {2, "two"}, {3, "Z       Y"}},
+                                 3,
+                                 2,
+                                 0},
+                      ScreenCase{"ProgramOutputDropsControlsAndEscapesSplitAnywhere",
+                                 {80, 25},
+                                 [] {
+                                   ShowProgramOutput("a\x1b[3");
+                                   ShowProgramOutput(
+                                       "1mb\x1b]0;title\x07"
+                                       "c\x1bP1$r\x1b");
+                                   ShowProgramOutput("\\\x07\x01\x7f\x1b(Bd");
+                                 },
+                                 {{1, "abcd"}},
+                                 1,
+                                 5,
+                                 0},
+                      ScreenCase{"ProgramOutputUtf8AsCodePage437",
+                                 {80, 25},
+                                 [] {
+                                   ShowProgramOutput("\xc3");
+                                   // e acute, a box line, a byte that is no
+                                   // UTF-8, a right-to-left override, a C1
+                                   // control
+                                   ShowProgramOutput(
+                                       "\xa9\xe2\x94\x80\xff\xe2\x80\xae\xc2"
+                                       "\x9b.");
+                                 },
+                                 {{1, "\x82\xc4\xff?."}},
+                                 1,
+                                 6,
+                                 0},
+                      ScreenCase{"ProgramOutputOnTheBottomRowScrolls",
+                                 {40, 12},
+                                 [] {
+                                   EndLines(10);
+                                   ShowProgramOutput("last\r\n" + std::string(41, 'n'));
+                                 },
+                                 {{10, "last"}, {11, std::string(40, 'n')}, {12, "n"}},
+                                 12,
+                                 2,
+                                 1}),
+    testing::CaseName());
 
 struct NumberCase {
   std::int16_t value;
