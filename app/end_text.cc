@@ -64,6 +64,8 @@ std::string Doing(ErrorLocation location) {
              "example COMSPEC=" CDONLINE_DOSCMD_PATH;
     case kInterpreterFailed:
       return "starting the command interpreter COMSPEC=" + Comspec();
+    case kInterpreterUnsafe:
+      return "checking who can change the command interpreter COMSPEC=" + Comspec();
     case kBackupUnreadable:
       return "reading the backup " + Backup() + " after the interpreter ran";
     case kBackupDiffers:

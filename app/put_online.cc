@@ -7,6 +7,7 @@
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
+#include "areadb/interpreter_check.h"
 
 namespace cdonline {
 
@@ -102,6 +103,7 @@ void BackUpDatabase() {
   PrintText("Please wait...");
   EndLine();
   ShowPendingOutput();
+  RequireTrustedInterpreter();
   BackupAreaFile();
   ClearScreen();
 }

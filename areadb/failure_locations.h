@@ -17,6 +17,7 @@ inline constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11
 inline constexpr ErrorLocation kBackupUnreadable = MakeLocation(kDriverUnit, 12);
 inline constexpr ErrorLocation kBackupDiffers = MakeLocation(kDriverUnit, 13);
 inline constexpr ErrorLocation kDataFileUnreadable = MakeLocation(kDriverUnit, 14);
+inline constexpr ErrorLocation kInterpreterUnsafe = MakeLocation(kDriverUnit, 15);
 
 // The database operations.
 inline constexpr ErrorLocation kOpenBadName = MakeLocation(kDatabaseUnit, 1);

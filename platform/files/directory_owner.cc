@@ -1,14 +1,17 @@
 #include "platform/files/directory_owner.h"
-#include "platform/files/host_errors.h"
 
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "platform/files/path_walk.h"
 
 namespace cdonline {
 namespace {
@@ -30,21 +33,70 @@ std::string GroupName(gid_t gid) {
   return entry != nullptr ? std::string(entry->gr_name) + " (" + number + ")" : number;
 }
 
-// Who other than the superuser and `owner` can change `info`'s directory, and the command that
-// stops it; empty for none. An owner can always give itself the right to write.
-struct Writers {
-  std::string who;
-  std::string fix;
+// Whom a path may be left to besides the superuser.
+struct Trusted {
+  uid_t owner = kSuperuser;
+  std::optional<gid_t> lastGroup;  // a group that may write the last directory too
+  const char* harm;                // what anyone else who could change it could do
 };
-Writers OtherWriters(const struct stat& info, uid_t owner, const std::string& path) {
-  if (info.st_uid != kSuperuser && info.st_uid != owner) {
-    return {"its owner, " + UserName(info.st_uid), "chown root " + path};
+
+bool IsTrusted(uid_t uid, const Trusted& trusted) {
+  return uid == kSuperuser || uid == trusted.owner;
+}
+
+std::string OwnerFix(const std::string& path) { return "chown root " + path; }
+
+std::string WriteFix(const std::string& path, const char* bits) {
+  return std::string("chmod ") + bits + "-w " + path;
+}
+
+// Why someone but the trusted could change what `path` (`info`) holds, and what stops it;
+// empty when no one could. `taken` is the entry of it that the walk went on to, for a directory
+// on the way; none for where the path ends.
+std::string WhyOthersCanChange(const std::string& path, const struct stat& info,
+                               const Trusted& trusted, std::optional<gid_t> alsoGroup,
+                               const WalkStep* taken) {
+  std::string harm = std::string(", who could ") + trusted.harm;
+  if (!IsTrusted(info.st_uid, trusted)) {
+    return path + " can be written by its owner, " + UserName(info.st_uid) + harm + "; " +
+           OwnerFix(path);
   }
-  if ((info.st_mode & S_IWGRP) != 0 && info.st_gid != kSuperuserGroup) {
-    return {"group " + GroupName(info.st_gid), "chmod g-w " + path};
+  bool groupWrites = (info.st_mode & S_IWGRP) != 0 && info.st_gid != kSuperuserGroup &&
+                     !(alsoGroup && info.st_gid == *alsoGroup);
+  bool everyoneWrites = (info.st_mode & S_IWOTH) != 0;
+  if (!groupWrites && !everyoneWrites) return {};
+  std::string who = everyoneWrites ? "every user" : "group " + GroupName(info.st_gid);
+  // In a sticky directory only an entry's owner, the directory's and the superuser may rename
+  // or remove the entry; but anyone who can write it can make a name that is not there yet.
+  if ((info.st_mode & S_ISVTX) != 0 && taken != nullptr) {
+    if (!taken->entryInfo) {
+      return taken->entryPath + " does not exist, and in the sticky directory " + path +
+             ", which " + who + " can write, anyone could make it and " + trusted.harm;
+    }
+    uid_t entryOwner = taken->entryInfo->st_uid;
+    if (IsTrusted(entryOwner, trusted)) return {};
+    // Its owner can write a directory or file of its own anyway, which says more.
+    if (!S_ISLNK(taken->entryInfo->st_mode)) {
+      return taken->entryPath + " can be written by its owner, " + UserName(entryOwner) + harm +
+             "; " + OwnerFix(taken->entryPath);
+    }
+    return taken->entryPath + " in the sticky directory " + path + ", which " + who +
+           " can write, belongs to " + UserName(entryOwner) + ", who could replace it and " +
+           trusted.harm + "; chown -h root " + taken->entryPath;
   }
-  if ((info.st_mode & S_IWOTH) != 0) return {"every user", "chmod o-w " + path};
-  return {};
+  const char* bits = groupWrites && everyoneWrites ? "go" : everyoneWrites ? "o" : "g";
+  return path + " can be written by " + who + harm + "; " + WriteFix(path, bits);
+}
+
+// The first reason found from / down to where `walk` ends, or empty.
+std::string WhyOthersCanChange(const PathWalk& walk, const Trusted& trusted) {
+  for (const WalkStep& step : walk.steps) {
+    std::string why =
+        WhyOthersCanChange(step.directory, step.directoryInfo, trusted, std::nullopt, &step);
+    if (!why.empty()) return why;
+  }
+  if (!walk.status.Ok()) return {};
+  return WhyOthersCanChange(walk.end, walk.endInfo, trusted, trusted.lastGroup, nullptr);
 }
 
 OwnerResult Refused(std::string reason) { return {{DosCode::kAccessDenied}, std::move(reason)}; }
@@ -83,28 +135,37 @@ OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   // A missing directory is a missing directory of every path under it.
   if (directory.dosCode == DosCode::kFileNotFound) return {{DosCode::kPathNotFound}, {}};
   if (directory.dosCode != DosCode::kNone) return {{directory.dosCode}, {}};
-  struct stat own {};
-  if (stat(directory.hostPath.c_str(), &own) != 0)
-    return {LastHostErrorStatus(HostCall::kLookup), {}};
-  if (!S_ISDIR(own.st_mode)) return {{DosCode::kPathNotFound}, {}};
-  std::vector<std::string> checked = directory.searched;
-  checked.push_back(directory.hostPath);
-  for (const std::string& path : checked) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return {LastHostErrorStatus(HostCall::kLookup), {}};
-    Writers writers = OtherWriters(info, own.st_uid, path);
-    if (!writers.who.empty()) {
-      return Refused(path + " can be written by " + writers.who +
-                     ", who could point a run by root at any file; " + writers.fix +
-                     ", or run cdonline as " + UserName(own.st_uid));
-    }
-  }
-  if (own.st_uid == kSuperuser) return {};
+  PathWalk walk = WalkPath(directory.hostPath);
+  if (walk.status.Is(DosCode::kFileNotFound)) return {{DosCode::kPathNotFound}, {}};
+  if (!walk.status.Ok()) return {walk.status, {}};
+  if (!S_ISDIR(walk.endInfo.st_mode)) return {{DosCode::kPathNotFound}, {}};
+  uid_t owner = walk.endInfo.st_uid;
+  Trusted trusted{owner, std::nullopt, "point a run by root at any file"};
+  std::string why = WhyOthersCanChange(walk, trusted);
+  if (!why.empty()) return Refused(why + ", or run cdonline as " + UserName(owner));
+  if (owner == kSuperuser) return {};
   std::string failure;
-  if (!BecomeOwner(own.st_uid, own.st_gid, &failure)) {
-    return Refused("cannot work as " + UserName(own.st_uid) + ", the owner of " +
-                   directory.hostPath + ": " + failure);
+  if (!BecomeOwner(owner, walk.endInfo.st_gid, &failure)) {
+    return Refused("cannot work as " + UserName(owner) + ", the owner of " + walk.end + ": " +
+                   failure);
   }
+  return {};
+}
+
+OwnerResult CheckProgramOfSuperuser(const ResolvedPath& program) {
+  if (geteuid() != kSuperuser) return {};
+  // Where the program is missing, whoever could make it there could have it started.
+  std::string path;
+  if (program.dosCode == DosCode::kNone || program.dosCode == DosCode::kFileNotFound) {
+    path = program.hostPath;
+  } else if (program.dosCode == DosCode::kPathNotFound && !program.searched.empty()) {
+    path = program.searched.back();
+  } else {
+    return {};  // the start fails as the lookup did
+  }
+  Trusted trusted{kSuperuser, std::nullopt, "have root run a program of theirs"};
+  std::string why = WhyOthersCanChange(WalkPath(path), trusted);
+  if (!why.empty()) return Refused(why);
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/dos_codes.h"
 
@@ -79,6 +80,8 @@ class DosFileSystem {
   virtual ~DosFileSystem() = default;
   // Opens an existing file. kFileNotFound, kPathNotFound when a directory of the path does
   // not exist, kAccessDenied (a directory, a read-only file, an ambiguous name), kInvalidName.
+  // A file with no write permission bit for anyone is read-only, as the DOS attribute is: for
+  // the superuser too, whom the host would let write it.
   virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;
@@ -101,11 +104,21 @@ class DosFileSystem {
   virtual void ReleaseLock(FileHandle lock) = 0;
   // For a process of the superuser: makes it work from now on as the owner of the directory
   // `dosPath` names (its user id, group and supplementary groups), so that it can do nothing
-  // there that the owner could not. Refused (kAccessDenied, with the reason) when that
-  // directory or one that its lookup passes, from the drive's directory down, can be written
-  // by anyone but the superuser and that owner; the code of the lookup when the directory
-  // cannot be found. Does nothing for any other process.
+  // there that the owner could not. Refused (kAccessDenied, with the reason) when anyone but
+  // the superuser and that owner could change where the path leads: the directory, or one
+  // that the path really passes through from / (into every symbolic link's target), can be
+  // written by another (the directory itself may be by its owner's primary group; a sticky
+  // directory may be where its entry on the path is the superuser's or the owner's); the code
+  // of the lookup when the directory cannot be found. Does nothing for any other process.
   virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
+  // For a process of the superuser that is to start the program `dosPath` names (drive letters
+  // looked up in `environment`, as the program runner does): refused (kAccessDenied, with the
+  // reason) when anyone but the superuser could change the program or a directory on the way
+  // to it, by the same rule with the superuser as the owner, or could make it where it is
+  // missing. Nothing for any other process, and where the lookup fails otherwise (the start
+  // then fails as it does).
+  virtual OwnerResult CheckProgramOfSuperuser(std::string_view dosPath,
+                                              const std::vector<std::string>& environment) = 0;
   // A stamp of the contents of the file open as `handle`, such that every write that reaches
   // the file later gives another stamp (a write under way is waited for, where the file system
   // can vouch for a clone). None when that cannot be promised: the file's times are as recent

@@ -138,7 +138,9 @@ ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& e
     if (found.dosCode == DosCode::kFileNotFound && last) {
       return {DosCode::kFileNotFound, Join(current, AsciiUpperText(parts[i])), std::move(searched)};
     }
-    if (found.dosCode == DosCode::kFileNotFound) return {DosCode::kPathNotFound, {}};
+    if (found.dosCode == DosCode::kFileNotFound || found.dosCode == DosCode::kPathNotFound) {
+      return {DosCode::kPathNotFound, {}, std::move(searched)};
+    }
     if (found.dosCode != DosCode::kNone) return {found.dosCode, {}};
     current = Join(current, found.name);
   }

@@ -26,7 +26,7 @@ struct ResolvedPath {
   DosCode dosCode = DosCode::kNone;
   std::string hostPath;
   // The directories the lookup looked in, the drive's directory (or the working directory,
-  // or the root) first, as host paths.
+  // or the root) first, as host paths; for kPathNotFound the last is where it stopped.
   std::vector<std::string> searched = {};
 };
 

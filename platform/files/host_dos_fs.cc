@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/files/directory_owner.h"
+#include "platform/files/environment.h"
 #include "platform/files/host_errors.h"
 #include "platform/files/stored_extents.h"
 
@@ -106,6 +107,13 @@ void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
 OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
   if (geteuid() != 0) return {};
   return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
+}
+
+OwnerResult HostDosFileSystem::CheckProgramOfSuperuser(
+    std::string_view dosPath, const std::vector<std::string>& environment) {
+  if (geteuid() != 0) return {};
+  return cdonline::CheckProgramOfSuperuser(ResolveDosPath(
+      dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); }));
 }
 
 std::optional<ContentStamp> HostDosFileSystem::StampContents(FileHandle handle) {

@@ -173,6 +173,11 @@ LockResult MemoryDosFileSystem::LockFile(FileHandle handle) {
   return {{}, lock};
 }
 
+OwnerResult MemoryDosFileSystem::CheckProgramOfSuperuser(std::string_view,
+                                                         const std::vector<std::string>&) {
+  return {};
+}
+
 OwnerResult MemoryDosFileSystem::WorkAsOwnerOf(std::string_view) {
   auto injection = Enter(FsCall::kOwner);
   if (injection && !injection->failWith.Ok()) {

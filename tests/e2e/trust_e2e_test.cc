@@ -124,6 +124,21 @@ std::string LinkToRootsFile(Tree& tree, mode_t mode) {
   return target;
 }
 
+// MWORK moved into `elsewhere`, which becomes sticky and writable by every user as /tmp is, and
+// reached from its old place through a link there owned by `linkOwner`.
+void WorkThroughAStickyDirectory(Tree& tree, uid_t linkOwner) {
+  std::string moved = tree.elsewhere / "MWORK";
+  std::filesystem::rename(tree.Work(), moved);
+  chmod(tree.elsewhere.path().c_str(), 01777);
+  std::string link = tree.elsewhere / "link";
+  std::filesystem::create_symlink(moved, link);
+  lchown(link.c_str(), linkOwner, 0);
+  std::filesystem::create_symlink(link, tree.Work());
+}
+
+// The database under `elsewhere`/up/down, up belonging to nobody, for a run from down.
+std::string BelowANobodysDirectory(const Tree& tree) { return tree.elsewhere / "up/down"; }
+
 void ExpectRootsFileUnchanged(const Tree& tree) {
   EXPECT_EQ(ReadBytes(tree.elsewhere / "root-owned"), DiscsAllOffline());
 }
@@ -242,6 +257,81 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65554",
                   .data = Data::kUnchanged,
                   .errorsHold = "; chown root "},
+        // ---- the real path: from /, through every link, the interpreter's too ----
+        TrustCase{.name = "RootRefusesALinkedWorkDirectoryBelowAnotherUsersDirectory",
+                  .prepare =
+                      [](Tree& tree) {
+                        std::string moved = tree.elsewhere / "MWORK";
+                        std::filesystem::rename(tree.Work(), moved);
+                        std::filesystem::create_symlink(moved, tree.Work());
+                        chmod(tree.elsewhere.path().c_str(), 0755);
+                        chown(tree.elsewhere.path().c_str(), NobodyId(), 0);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = RefusalFor("its owner, nobody"),
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "RootTakesALinkInAStickyDirectoryThatRootOwns",
+                  .prepare =
+                      [](Tree& tree) {
+                        WorkThroughAStickyDirectory(tree, 0);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check = ExpectTheBackupIsTheOldDatabase},
+        TrustCase{.name = "RootRefusesALinkInAStickyDirectoryThatAnotherUserOwns",
+                  .prepare =
+                      [](Tree& tree) {
+                        WorkThroughAStickyDirectory(tree, NobodyId());
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "/link in the sticky directory ",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "RootChecksARelativePrefixFromTheRoot",
+                  .prepare =
+                      [](Tree& tree) {
+                        std::string down = BelowANobodysDirectory(tree);
+                        WriteDatabase(down, DiscsAllOffline());
+                        chmod(tree.elsewhere.path().c_str(), 0755);
+                        chown((tree.elsewhere / "up").c_str(), NobodyId(), 0);
+                        tree.prefix = ".";
+                        tree.wrapper = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", down};
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "/up " + RefusalFor("its owner, nobody"),
+                  .check =
+                      [](const Tree& tree) {
+                        std::string work = BelowANobodysDirectory(tree) + "/MWORK";
+                        EXPECT_EQ(ReadBytes(work + "/FAREA.DAT"), DiscsAllOffline());
+                        EXPECT_FALSE(FileExists(work + "/FAREA.006"));
+                      }},
+        TrustCase{.name = "RootRefusesAnInterpreterInADirectoryEveryoneCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.elsewhere.path().c_str(), 0777);
+                        WriteScript(tree.elsewhere / "interpreter",
+                                    "touch \"$0.ran\"\n" + std::string(kCopy));
+                        tree.environment["COMSPEC"] = tree.elsewhere / "interpreter";
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 15",
+                  .data = Data::kUnchanged,
+                  .errorsHold = RefusalFor("every user") + ", who could have root run a program",
+                  .check =
+                      [](const Tree& tree) {
+                        EXPECT_FALSE(FileExists(tree.elsewhere / "interpreter.ran"));
+                        EXPECT_FALSE(FileExists(tree.BackupFile()));
+                      }},
         // ---- one file for the whole run, and a backup that is another file ----
         TrustCase{.name = "DatabaseSwappedDuringTheBackupEndsTheRunUnchanged",
                   .prepare =
