@@ -7,6 +7,7 @@
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
 #include "platform/base/message_text.h"
+#include "platform/base/shell_word.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
 #include "platform/host/host.h"
@@ -140,10 +141,20 @@ std::string InterpreterHint(ErrorNumber number) {
   return hint + "; the installed interpreter is " CDONLINE_DOSCMD_PATH;
 }
 
+// The other way to run a job that root refused: as MWORK's owner, whose own run checks nothing,
+// with the environment kept (sudo -u would drop DOS_DRIVE_X).
+std::string RunAsOwnerHint() {
+  const std::string& owner = RefusedAreaDirectoryOwner();
+  if (owner.empty()) return {};
+  return "or run the job as its owner, with the environment kept: runuser -u " + ShellWord(owner) +
+         " -- cdonline " + ShellWord(DrivePrefix) + " " + std::to_string(CdNumber);
+}
+
 // What to look at, where the number and place say more than the words.
 std::string Hint(ErrorNumber number, ErrorLocation location) {
   using enum ErrorNumber;
   if (location == locations::kInterpreterFailed) return InterpreterHint(number);
+  if (location == locations::kDirectoryUnsafe) return RunAsOwnerHint();
   if (location == locations::kNoComspec) return {};
   char letter = DriveLetterOf(DrivePrefix);
   bool atTheLock = location == locations::kLockFailed;

@@ -32,6 +32,7 @@ DosFileSystem& Files() { return CurrentHost().files; }
 std::optional<FileHandle> g_runLock;
 std::optional<FileIdentity> g_runFile;             // which file FAREA.DAT is for this run
 bool g_readOnlyMedium = false;                     // an opening met a read-only file system
+std::string g_refusedOwner;                        // see RefusedAreaDirectoryOwner
 std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
 
 std::int16_t TakeFreeFileNumber() {
@@ -84,11 +85,14 @@ void WorkAsAreaDirectoryOwner() {
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
   OwnerResult owner = Files().WorkAsOwnerOf(path);
   if (!owner.reason.empty()) {
+    g_refusedOwner = owner.owner;
     RaiseFailure(ErrorNumber::kPathFileAccessError, kDirectoryUnsafe, owner.reason);
   }
   // A directory that is not there is what the first opening would have found.
   FailUnlessOk(owner.status, kOpenFailed);
 }
+
+const std::string& RefusedAreaDirectoryOwner() { return g_refusedOwner; }
 
 void RequireTheRunsAreaFile(const FileIdentity& identity) {
   if (g_runFile && identity != *g_runFile) {
@@ -227,6 +231,7 @@ bool AreaFileOnReadOnlyMedium() { return g_readOnlyMedium; }
 void ResetAreaFiles() {
   CloseEveryAreaFile();
   g_readOnlyMedium = false;
+  g_refusedOwner.clear();
   g_openFiles.clear();
   AreaFileNumber = 0;
   DrivePrefix.clear();

@@ -36,6 +36,10 @@ std::string AreaDirectoryPath();
 // directory cannot be found (76, 68, ...). Does nothing for any other user.
 void WorkAsAreaDirectoryOwner();
 
+// The login name of MWORK's owner where WorkAsAreaDirectoryOwner refused a run by root on a
+// directory of another user, whose own run would not be refused; else empty.
+const std::string& RefusedAreaDirectoryOwner();
+
 // Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,
 // sharing with other programs. A missing file in an existing directory is created empty first.
 // Fails with 64 for * or ? in the path, else with the number of the last attempt's failure

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/shell_word.h"
+#include "platform/files/mount_modes.h"
 #include "platform/files/path_walk.h"
 
 namespace cdonline {
@@ -44,10 +46,30 @@ bool IsTrusted(uid_t uid, const Trusted& trusted) {
   return uid == kSuperuser || uid == trusted.owner;
 }
 
-std::string OwnerFix(const std::string& path) { return "chown root " + path; }
+// The login name to run a job as `uid` by (runuser -u takes names); empty for the superuser
+// and for a user without an entry.
+std::string LoginName(uid_t uid) {
+  passwd* entry = uid == kSuperuser ? nullptr : getpwuid(uid);
+  return entry != nullptr ? std::string(entry->pw_name) : std::string();
+}
+
+// Where the file system keeps no owners and modes, chown and chmod change nothing (or fail):
+// the mount's options give them.
+std::string OwnerFix(const std::string& path) {
+  if (std::optional<std::string> type = TypeWithModesFromMountOptions(path)) {
+    return "its owner comes from the options its " + *type +
+           " file system is mounted with: mount it with uid=0";
+  }
+  return "chown root " + ShellWord(path);
+}
 
 std::string WriteFix(const std::string& path, const char* bits) {
-  return std::string("chmod ") + bits + "-w " + path;
+  if (std::optional<std::string> type = TypeWithModesFromMountOptions(path)) {
+    return "its modes come from the options its " + *type +
+           " file system is mounted with, and chmod changes nothing there: mount it with "
+           "umask=022";
+  }
+  return std::string("chmod ") + bits + "-w " + ShellWord(path);
 }
 
 // Why someone but the trusted could change what `path` (`info`) holds, and what stops it;
@@ -82,7 +104,7 @@ std::string WhyOthersCanChange(const std::string& path, const struct stat& info,
     }
     return taken->entryPath + " in the sticky directory " + path + ", which " + who +
            " can write, belongs to " + UserName(entryOwner) + ", who could replace it and " +
-           trusted.harm + "; chown -h root " + taken->entryPath;
+           trusted.harm + "; chown -h root " + ShellWord(taken->entryPath);
   }
   const char* bits = groupWrites && everyoneWrites ? "go" : everyoneWrites ? "o" : "g";
   return path + " can be written by " + who + harm + "; " + WriteFix(path, bits);
@@ -99,7 +121,9 @@ std::string WhyOthersCanChange(const PathWalk& walk, const Trusted& trusted) {
   return WhyOthersCanChange(walk.end, walk.endInfo, trusted, trusted.lastGroup, nullptr);
 }
 
-OwnerResult Refused(std::string reason) { return {{DosCode::kAccessDenied}, std::move(reason)}; }
+OwnerResult Refused(std::string reason, std::string owner = {}) {
+  return {{DosCode::kAccessDenied}, std::move(reason), std::move(owner)};
+}
 
 // Takes the ids of `owner` for the rest of the process, its groups with them; true when no
 // way back to the superuser is left.
@@ -142,7 +166,8 @@ OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   uid_t owner = walk.endInfo.st_uid;
   Trusted trusted{owner, std::nullopt, "point a run by root at any file"};
   std::string why = WhyOthersCanChange(walk, trusted);
-  if (!why.empty()) return Refused(why + ", or run cdonline as " + UserName(owner));
+  // The owner's own run checks nothing, so it is the other way to run the job.
+  if (!why.empty()) return Refused(why, LoginName(owner));
   if (owner == kSuperuser) return {};
   std::string failure;
   if (!BecomeOwner(owner, walk.endInfo.st_gid, &failure)) {

@@ -57,6 +57,9 @@ struct LockResult {
 struct OwnerResult {
   DosStatus status;
   std::string reason;  // why it was refused, and what to do, for the operator
+  // The login name of the directory's owner where that is not the superuser: whom the
+  // operator can run the job as instead. Empty otherwise.
+  std::string owner = {};
 };
 
 struct LengthResult {

@@ -5,6 +5,7 @@
 // any file a link points at) exactly as the case expects.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ namespace cdonline::testing {
 namespace {
 
 struct Tree {
+  ~Tree() {
+    for (const auto& step : undo) step();
+  }
   std::string Work() const { return dir / "MWORK"; }
   std::string DataFile() const { return Work() + "/FAREA.DAT"; }
   std::string BackupFile() const { return Work() + "/FAREA.006"; }
@@ -32,6 +36,7 @@ struct Tree {
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   std::vector<std::string> wrapper;  // a command line put in front of cdonline's
   bool asNobody = false;
+  std::vector<std::function<void()>> undo;  // done before the directories go (an unmount)
 };
 
 enum class Data { kUpdated, kUnchanged };
@@ -46,9 +51,30 @@ struct TrustCase {
   Data data = Data::kUnchanged;
   std::string errorsHold = {};   // a piece of standard error
   std::string outputHolds = {};  // a piece of standard output
+  // All of standard error where given: {dir}, {elsewhere} and {nobody} stand for the scratch
+  // directories and for the user nobody as the line names users.
+  std::string errorLine = {};
   // Further checks of the files after the run.
   std::function<void(const Tree&)> check = [](const Tree&) {};
 };
+
+uid_t NobodyId() {
+  passwd* nobody = getpwnam("nobody");
+  return nobody == nullptr ? 0 : nobody->pw_uid;
+}
+
+std::string Expanded(std::string text, const Tree& tree) {
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"{dir}", tree.dir.path()},
+        {"{elsewhere}", tree.elsewhere.path()},
+        {"{nobody}", "nobody (uid " + std::to_string(NobodyId()) + ")"}}) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, name.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
 
 class Trust : public ::testing::TestWithParam<TrustCase> {};
 
@@ -71,6 +97,9 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
   }
   EXPECT_NE(run.errors.find(c.errorsHold), std::string::npos) << run.errors;
   EXPECT_NE(run.output.find(c.outputHolds), std::string::npos) << run.output;
+  if (!c.errorLine.empty()) {
+    EXPECT_EQ(run.errors, Expanded(c.errorLine, tree));
+  }
   EXPECT_EQ(run.errors.find("\u202E"), std::string::npos) << "shown as it is: " << run.errors;
   if (FileExists(tree.DataFile())) {
     EXPECT_EQ(ReadBytes(tree.DataFile()),
@@ -83,9 +112,26 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
 
 std::string NeedsRoot() { return IsRoot() ? "" : "only root's runs are checked and changed"; }
 
-uid_t NobodyId() {
-  passwd* nobody = getpwnam("nobody");
-  return nobody == nullptr ? 0 : nobody->pw_uid;
+// An exFAT volume mounted through FUSE (exfat-fuse) as `elsewhere`/mnt, which keeps no modes: every
+// directory there shows 0777. Empty, or why it cannot be made here.
+std::string MountExfat(Tree& tree) {
+  if (!IsRoot()) return "loop mounts need root";
+  std::map<std::string, std::string> tools = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
+  std::string image = tree.elsewhere / "image";
+  std::string mountPoint = tree.elsewhere / "mnt";
+  MakeDirectory(mountPoint);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"/usr/bin/truncate", "-s", "64M", image},
+        {"/usr/sbin/mkfs.exfat", image},
+        {"/bin/mount", "-t", "exfat-fuse", "-o", "loop", image, mountPoint}}) {
+    if (!FileExists(command[0])) return command[0] + " is not installed";
+    PlainRun run = RunPlain(command, tools);
+    if (run.exitStatus != 0) return command[0] + " failed: " + run.errors;
+  }
+  tree.undo.push_back([mountPoint] {
+    if (umount2(mountPoint.c_str(), 0) != 0) umount2(mountPoint.c_str(), MNT_DETACH);
+  });
+  return {};
 }
 
 // Standard error of a refusal names the directory and the fix.
@@ -231,7 +277,48 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65554",
                   .data = Data::kUnchanged,
                   .errorsHold = RefusalFor("every user") + ", who could point a run by root",
+                  .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking "
+                               "who can change C:\\MWORK ({dir}/MWORK); {dir}/MWORK can be "
+                               "written by every user, who could point a run by root at any "
+                               "file; chmod o-w {dir}/MWORK\n",
                   .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "RootRefusedOnAnOwnersWorkIsToldToRunAsTheOwner",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        chmod(tree.dir.path().c_str(), 0777);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking "
+                               "who can change C:\\MWORK ({dir}/MWORK); {dir} can be written by "
+                               "every user, who could point a run by root at any file; chmod "
+                               "o-w {dir}; or run the job as its owner, with the environment "
+                               "kept: runuser -u nobody -- cdonline C: 7\n"},
+        TrustCase{
+            .name = "RootRefusedOnAMountWithoutModesIsToldTheMountOption",
+            .prepare =
+                [](Tree& tree) {
+                  std::string impossible = MountExfat(tree);
+                  if (!impossible.empty()) return impossible;
+                  WriteDatabase(tree.elsewhere / "mnt", DiscsAllOffline());
+                  tree.environment["DOS_DRIVE_C"] = tree.elsewhere / "mnt";
+                  return std::string();
+                },
+            .exitStatus = 75,
+            .report = "Error 75 at pgm-ctr: 65554",
+            .data = Data::kUnchanged,
+            .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking who can "
+                         "change C:\\MWORK ({elsewhere}/mnt/MWORK); {elsewhere}/mnt can be written "
+                         "by every user, who could point a run by root at any file; its modes come "
+                         "from the options its fuseblk file system is mounted with, and chmod "
+                         "changes nothing there: mount it with umask=022\n",
+            .check =
+                [](const Tree& tree) {
+                  EXPECT_EQ(ReadBytes(tree.elsewhere / "mnt/MWORK/FAREA.DAT"), DiscsAllOffline());
+                }},
         TrustCase{.name = "RootRefusesADriveDirectoryAGroupCanWrite",
                   .prepare =
                       [](Tree& tree) {
@@ -292,6 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65554",
                   .data = Data::kUnchanged,
                   .errorsHold = "/link in the sticky directory ",
+                  .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking "
+                               "who can change C:\\MWORK ({dir}/MWORK); {elsewhere}/link in the "
+                               "sticky directory {elsewhere}, which every user can write, belongs "
+                               "to {nobody}, who could replace it and point a run by root at any "
+                               "file; chown -h root {elsewhere}/link\n",
                   .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         TrustCase{.name = "RootChecksARelativePrefixFromTheRoot",
                   .prepare =
@@ -308,6 +400,10 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65554",
                   .data = Data::kUnchanged,
                   .errorsHold = "/up " + RefusalFor("its owner, nobody"),
+                  .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking "
+                               "who can change ./MWORK; {elsewhere}/up can be written by its "
+                               "owner, {nobody}, who could point a run by root at any file; "
+                               "chown root {elsewhere}/up\n",
                   .check =
                       [](const Tree& tree) {
                         std::string work = BelowANobodysDirectory(tree) + "/MWORK";
