@@ -121,6 +121,13 @@ std::string WhyOthersCanChange(const PathWalk& walk, const Trusted& trusted) {
   return WhyOthersCanChange(walk.end, walk.endInfo, trusted, trusted.lastGroup, nullptr);
 }
 
+// The primary group of `owner`, which the run takes with its ids; none for the superuser.
+std::optional<gid_t> PrimaryGroup(uid_t owner) {
+  passwd* entry = owner == kSuperuser ? nullptr : getpwuid(owner);
+  if (entry == nullptr) return std::nullopt;
+  return entry->pw_gid;
+}
+
 OwnerResult Refused(std::string reason, std::string owner = {}) {
   return {{DosCode::kAccessDenied}, std::move(reason), std::move(owner)};
 }
@@ -164,7 +171,9 @@ OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   if (!walk.status.Ok()) return {walk.status, {}};
   if (!S_ISDIR(walk.endInfo.st_mode)) return {{DosCode::kPathNotFound}, {}};
   uid_t owner = walk.endInfo.st_uid;
-  Trusted trusted{owner, std::nullopt, "point a run by root at any file"};
+  // MWORK itself may be written by the owner's primary group: the run takes that group, and
+  // the owner's own run meets the same. Above MWORK a member could replace it, so not there.
+  Trusted trusted{owner, PrimaryGroup(owner), "point a run by root at any file"};
   std::string why = WhyOthersCanChange(walk, trusted);
   // The owner's own run checks nothing, so it is the other way to run the job.
   if (!why.empty()) return Refused(why, LoginName(owner));

@@ -227,6 +227,21 @@ INSTANTIATE_TEST_SUITE_P(
                         std::vector<std::uint8_t> input = ReadBytes(tree.Work() + "/input");
                         EXPECT_EQ(std::string(input.begin(), input.end()), "/dev/null\n");
                       }},
+        TrustCase{.name = "RootWorksAsTheOwnerOfAWorkDirectoryItsGroupCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        // nobody's own primary group, given with GiveToNobody.
+                        GiveToNobody(tree.dir.path());
+                        chmod(tree.Work().c_str(), 0775);
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectTheBackupIsTheOldDatabase(tree);
+                        EXPECT_EQ(OwnerOf(tree.BackupFile()), NobodyId()) << "made as the owner";
+                      }},
         TrustCase{.name = "OwnersLinkToAFileOnlyRootMayReadIsNeverOpened",
                   .prepare =
                       [](Tree& tree) {
