@@ -85,6 +85,8 @@ class DosFileSystem {
   // not exist, kAccessDenied (a directory, a read-only file, an ambiguous name), kInvalidName.
   // A file with no write permission bit for anyone is read-only, as the DOS attribute is: for
   // the superuser too, whom the host would let write it.
+  // A file with no write permission bit for anyone is read-only, as the DOS attribute is: for
+  // the superuser too, whom the host would let write it.
   virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;

@@ -30,6 +30,12 @@ int OpenFlags(FileAccess access) {
   return O_RDONLY;
 }
 
+// A file with no write bit for anyone carries the read-only attribute. It binds the superuser
+// too, whose override of the modes would write it, so that every run meets the same file.
+bool IsReadOnlyFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
@@ -43,7 +49,8 @@ OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) 
   int fd = open(path.hostPath.c_str(), OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {LastHostErrorStatus(HostCall::kOpen)};
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+      (access != FileAccess::kReadOnly && IsReadOnlyFile(info))) {
     close(fd);
     return {{DosCode::kAccessDenied}};
   }

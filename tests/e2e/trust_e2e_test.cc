@@ -443,6 +443,17 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(FileExists(tree.elsewhere / "interpreter.ran"));
                         EXPECT_FALSE(FileExists(tree.BackupFile()));
                       }},
+        // ---- the read-only attribute binds root ----
+        TrustCase{.name = "ReadOnlyDatabaseIsReadOnlyForRootToo",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.DataFile().c_str(), 0444);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65546",
+                  .data = Data::kUnchanged,
+                  .check = ExpectTheBackupIsTheOldDatabase},
         // ---- one file for the whole run, and a backup that is another file ----
         TrustCase{.name = "DatabaseSwappedDuringTheBackupEndsTheRunUnchanged",
                   .prepare =
