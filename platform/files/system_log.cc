@@ -38,8 +38,15 @@ std::string Header(LogSeverity severity) {
   std::tm local{};
   char stamp[32] = "";
   if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%b %e %T", &local);
-  return "<" + std::to_string(priority) + ">" + stamp + " cdonline[" + std::to_string(getpid()) +
-         "]: ";
+  // In steps: for "<" + text + ..., g++ 12 at -O2 and above warns of an overlapping copy.
+  std::string header = "<";
+  header += std::to_string(priority);
+  header += '>';
+  header += stamp;
+  header += " cdonline[";
+  header += std::to_string(getpid());
+  header += "]: ";
+  return header;
 }
 
 }  // namespace
