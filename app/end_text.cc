@@ -236,19 +236,23 @@ std::string EndExplanation(const RunEnded& end) {
   return text;
 }
 
-std::string LogLine(const RunEnded& end, std::int32_t recordsChanged) {
+std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::string_view users) {
+  std::string line;
   if (end.IsFailure()) {
     // The log names the program already.
-    std::string line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
+    line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
     if (recordsChanged > 0) {
       line += "; records changed before it: " + std::to_string(recordsChanged);
     }
-    return line;
+  } else if (end.outcome == RunOutcome::kPutOnline) {
+    line =
+        MessageText("put disc " + std::to_string(CdNumber) + " online in " + DataFile() + ": " +
+                    std::to_string(recordsChanged) + " records changed; the backup is " + Backup());
+  } else {
+    return {};
   }
-  if (end.outcome != RunOutcome::kPutOnline) return {};
-  return MessageText("put disc " + std::to_string(CdNumber) + " online in " + DataFile() + ": " +
-                     std::to_string(recordsChanged) + " records changed; the backup is " +
-                     Backup());
+  // The user names and SUDO_USER are outside text too.
+  return line + "; " + MessageText(users);
 }
 
 }  // namespace cdonline

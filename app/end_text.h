@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/base/run_end.h"
 
@@ -19,9 +20,9 @@ std::string FailureExplanation(const RunEnded& end);
 std::string EndExplanation(const RunEnded& end);
 
 // The line for the system log, without the program's name (the log adds it): what a put-online
-// changed, or the failure line; empty for the ends that change nothing. `recordsChanged`
-// counts the records written.
-std::string LogLine(const RunEnded& end, std::int32_t recordsChanged);
+// changed, or the failure line, then `users` (who ran the job and as whom); empty for the ends
+// that change nothing. `recordsChanged` counts the records written.
+std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::string_view users);
 
 inline constexpr const char* kUsageLine = "Usage: cdonline DRIVEPREFIX CDNUMBER";
 

@@ -54,7 +54,8 @@ bool ErrorsShareTheScreen() {
 
 // After the run, with the terminal given back: the line that says how the run ended (none for
 // a put-online), the run's line in the system log, and word of a transcript that was lost.
-int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Display& display) {
+int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Display& display,
+             const cdonline::JobUsers& users) {
   using namespace cdonline;
   int status = FinishRun(end);
   std::string explanation = EndExplanation(end);
@@ -69,7 +70,7 @@ int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Dis
     WriteAll(STDOUT_FILENO, "\r\n");
   }
   std::fputs(explanation.c_str(), stderr);
-  std::string logLine = LogLine(end, RecordsChanged);
+  std::string logLine = LogLine(end, RecordsChanged, users.Describe());
   if (!logLine.empty()) {
     WriteSystemLog(end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice, logLine);
   }
@@ -141,13 +142,15 @@ int main(int argc, char** argv) {
   ConsoleProgramOutput programOutput;
   HostProgramRunner runner(terminal.get(), &programOutput);
   Host host{*display, *keyboard, files, runner, EnvironmentOfThisProcess()};
+  // Before the run may take the ids of MWORK's owner.
+  JobUsers users = JobUsers::AtStart(host.environment);
   RunScope run(host);
   try {
     PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
-    return Finished(end, terminal != nullptr, *display);
+    return Finished(end, terminal != nullptr, *display, users);
   } catch (const std::bad_alloc&) {
     RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
-    return Finished(end, terminal != nullptr, *display);
+    return Finished(end, terminal != nullptr, *display, users);
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/files/system_log.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+
+#include "platform/files/environment.h"
 
 namespace cdonline {
 namespace {
@@ -49,7 +52,28 @@ std::string Header(LogSeverity severity) {
   return header;
 }
 
+// "bbs (uid 1000)", or "uid 1000" for a uid with no name.
+std::string UserName(uid_t uid) {
+  passwd* entry = getpwuid(uid);
+  std::string number = "uid " + std::to_string(uid);
+  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
+}
+
 }  // namespace
+
+JobUsers JobUsers::AtStart(const std::vector<std::string>& environment) {
+  JobUsers users;
+  users.realUser_ = getuid();
+  const char* sudoUser = LookUpEntry(environment, "SUDO_USER");
+  if (sudoUser != nullptr) users.sudoUser_ = sudoUser;
+  return users;
+}
+
+std::string JobUsers::Describe() const {
+  std::string text = "run by " + UserName(realUser_);
+  if (!sudoUser_.empty()) text += ", SUDO_USER=" + sudoUser_ + " as the environment claims";
+  return text + ", acting as " + UserName(geteuid());
+}
 
 void WriteSystemLog(LogSeverity severity, std::string_view line) {
   // Sent by hand rather than through syslog(3), whose send blocks while the log daemon's queue

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
@@ -73,7 +74,11 @@ struct LogCase {
   std::string message;          // after "cdonline[PID]: "; {C} stands for drive C:'s directory
   const char* fault = nullptr;  // for the fault library, in cdonline
   bool logStalled = false;      // the log's queue full, as a daemon that stopped reading leaves it
+  bool nobodysWorkDirectory = false;  // MWORK given to nobody, so that root's run acts as nobody
 };
+
+// Who ran the job, at the end of each line: root here, acting as root.
+const std::string kByRoot = "; run by root (uid 0), acting as root (uid 0)";
 
 class RunLog : public ::testing::TestWithParam<LogCase> {};
 
@@ -101,6 +106,10 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   probe.push_back("/bin/true");
   PlainRun tried = RunPlain(probe, environment);
   if (tried.exitStatus != 0) GTEST_SKIP() << "no mount namespace here: " << tried.errors;
+  if (c.nobodysWorkDirectory) {
+    if (std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+    GiveToNobody(dir.path());
+  }
   if (c.fault != nullptr) environment = WithFaults(environment, c.fault, "cdonline");
   if (c.logStalled) log.Fill(dir / "dev/log", "filler");
   std::vector<std::string> arguments = inNamespace;
@@ -141,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "<13>",
                 "put disc 7 online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 2 records "
-                "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006)"},
+                "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006)" +
+                    kByRoot},
         LogCase{"Failure",
                 DiscsAllOffline,
                 {{"COMSPEC", ""}},
@@ -149,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 "<11>",
                 "error 5 (no COMSPEC) at 10: finding the command interpreter: the environment "
-                "has no COMSPEC; set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH},
+                "has no COMSPEC; set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH +
+                    kByRoot},
         LogCase{"DiscMissing",
                 [] { return Database({OfflineCdArea(3, "three")}); },
                 {},
@@ -166,8 +177,23 @@ INSTANTIATE_TEST_SUITE_P(
                 72,
                 "<11>",
                 "error 72 (disk media error) at 65547: writing a record of C:\\MWORK\\FAREA.DAT "
-                "({C}/MWORK/FAREA.DAT); records changed before it: 1",
+                "({C}/MWORK/FAREA.DAT); records changed before it: 1" +
+                    kByRoot,
                 "pwrite:2:5"},
+        // Root started by sudo for bbs, working on nobody's MWORK: the log names all three,
+        // the sudo user as only the environment says so.
+        LogCase{"SudoOnAnotherUsersDirectory",
+                DiscsAllOffline,
+                {{"SUDO_USER", "bbs"}},
+                "y",
+                0,
+                "<13>",
+                "put disc 7 online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 2 records "
+                "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006); run by root "
+                "(uid 0), SUDO_USER=bbs as the environment claims, acting as nobody (uid 65534)",
+                nullptr,
+                false,
+                true},
         // A log daemon that stopped reading: the line is dropped and the run ends as ever.
         LogCase{"StalledLog", DiscsAllOffline, {}, "y", 0, "", "", nullptr, true}),
     CaseName());
