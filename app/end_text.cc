@@ -48,6 +48,22 @@ std::string Comspec() {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// The installed interpreter's path where that file is there, else empty: a hint never names
+// a file that this host does not have.
+std::string InstalledInterpreter() {
+  DosFileSystem& files = CurrentHost().files;
+  OpenResult opened = files.Open(CDONLINE_DOSCMD_PATH, FileAccess::kReadOnly);
+  if (!opened.status.Ok()) return {};
+  files.Close(opened.handle);
+  return CDONLINE_DOSCMD_PATH;
+}
+
+// A name with no directory and no drive in it, as a shell would look for in PATH.
+bool IsBareName(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+         DriveLetterOf(name) == 0;
+}
+
 // What the run was doing at `location`.
 std::string Doing(ErrorLocation location) {
   using namespace locations;
@@ -60,9 +76,16 @@ std::string Doing(ErrorLocation location) {
     case kExistenceCheckCounter:
     case kUpdateCounter:
       return "passing record 32767 of " + DataFile();
-    case kNoComspec:
+    case kNoComspec: {
+      std::string installed = InstalledInterpreter();
+      if (installed.empty()) {
+        return "finding the command interpreter: the environment has no COMSPEC; set it to the "
+               "path of doscmd, the command interpreter";
+      }
       return "finding the command interpreter: the environment has no COMSPEC; set it, for "
-             "example COMSPEC=" CDONLINE_DOSCMD_PATH;
+             "example COMSPEC=" +
+             installed;
+    }
     case kInterpreterFailed:
       return "starting the command interpreter COMSPEC=" + Comspec();
     case kInterpreterUnsafe:
@@ -138,7 +161,14 @@ std::string InterpreterHint(ErrorNumber number) {
     return {};
   }
   if (letter != 0) hint += "; " + DriveMapping(letter);
-  return hint + "; the installed interpreter is " CDONLINE_DOSCMD_PATH;
+  if (IsBareName(comspec)) {
+    hint +=
+        "; COMSPEC names the interpreter by its path: a bare name is taken from the working "
+        "directory, not looked up in PATH";
+  }
+  std::string installed = InstalledInterpreter();
+  if (!installed.empty()) hint += "; the installed interpreter is " + installed;
+  return hint;
 }
 
 // The other way to run a job that root refused: as MWORK's owner, whose own run checks nothing,
@@ -167,6 +197,10 @@ std::string Hint(ErrorNumber number, ErrorLocation location) {
   }
   if (number == kPermissionDenied && atTheLock) {
     return "another cdonline run is working on this database";
+  }
+  if (number == kTooManyFiles && atTheLock) {
+    return "too many files are open: the lock needs a descriptor of its own, past the limit of "
+           "this process (ulimit -n) or of the system";
   }
   if (atTheLock) {
     return "the file system cannot lock it; a network share must support byte-range locks "

@@ -96,7 +96,23 @@ struct ExplainedCase {
   bool withWorkDirectory;
   std::string report;       // the last line of the transcript
   std::string explanation;  // the line on standard error
+  bool fromDriveC = false;  // run with drive C:'s directory as the working directory
 };
+
+// The hints name the installed interpreter only where this host has that file.
+std::string InstalledInterpreterHint() {
+  return FileExists(CDONLINE_DOSCMD_PATH) ? "; the installed interpreter is " CDONLINE_DOSCMD_PATH
+                                          : "";
+}
+
+std::string NoComspecAdvice() {
+  return FileExists(CDONLINE_DOSCMD_PATH) ? "set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH
+                                          : "set it to the path of doscmd, the command interpreter";
+}
+
+const std::string kBareNameHint =
+    "; COMSPEC names the interpreter by its path: a bare name is taken from the working "
+    "directory, not looked up in PATH";
 
 class Explained : public ::testing::TestWithParam<ExplainedCase> {};
 
@@ -107,7 +123,11 @@ TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   if (c.withWorkDirectory) WriteDatabase(dir.path(), DiscsAllOffline());
   std::map<std::string, std::string> environment =
       WithChanges(JobEnvironment(dir.path()), c.environment);
-  PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment);
+  std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
+  if (c.fromDriveC) {
+    arguments = {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" C: 7", CdonlineProgram(), dir.path()};
+  }
+  PlainRun run = RunPlain(arguments, environment);
   EXPECT_EQ(LastLine(run.output), c.report);
   EXPECT_EQ(run.exitStatus, std::stoi(c.report.substr(6)));
   // {C} in the expected line stands for the directory of drive C:.
@@ -147,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "Error 5 at pgm-ctr: 10",
                       "cdonline: error 5 (no COMSPEC) at 10: finding the command "
-                      "interpreter: the environment has no COMSPEC; set it, for example "
-                      "COMSPEC=" CDONLINE_DOSCMD_PATH},
+                      "interpreter: the environment has no COMSPEC; " +
+                          NoComspecAdvice()},
         // The interpreter's own path is at fault, not the database's directory.
         ExplainedCase{"ComspecInAMissingDirectory",
                       {{"COMSPEC", "/nonexistent/doscmd"}},
@@ -156,7 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error 76 at pgm-ctr: 11",
                       "cdonline: error 76 (path not found) at 11: starting the command "
                       "interpreter COMSPEC=/nonexistent/doscmd; a directory in that path does "
-                      "not exist; the installed interpreter is " CDONLINE_DOSCMD_PATH},
+                      "not exist" +
+                          InstalledInterpreterHint()},
+        // A bare name is a file of the working directory: missing there, or a directory.
+        ExplainedCase{"ComspecIsABareName",
+                      {{"COMSPEC", "doscmd"}},
+                      true,
+                      "Error 53 at pgm-ctr: 11",
+                      "cdonline: error 53 (file not found) at 11: starting the command "
+                      "interpreter COMSPEC=doscmd; there is no such file" +
+                          kBareNameHint + InstalledInterpreterHint(),
+                      true},
+        ExplainedCase{"ComspecIsTheBareNameOfADirectory",
+                      {{"COMSPEC", "MWORK"}},
+                      true,
+                      "Error 75 at pgm-ctr: 11",
+                      "cdonline: error 75 (path/file access error) at 11: starting the command "
+                      "interpreter COMSPEC=MWORK; it cannot be run: no execute permission, or a "
+                      "directory" +
+                          kBareNameHint + InstalledInterpreterHint(),
+                      true},
         ExplainedCase{"ComspecOnAnUnmappedDrive",
                       {{"COMSPEC", "D:\\DOSCMD"}},
                       true,
@@ -164,6 +203,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "cdonline: error 68 (invalid drive) at 11: starting the command interpreter "
                       "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable"}),
     testing::CaseName());
+
+// The run lock takes a descriptor of its own: at the limit of open files that is where the
+// run stops, and the line says so. The lowest limit at which FAREA.DAT still opens is found
+// by trying, so that the test does not count the descriptors the program uses.
+TEST(Explained, TooManyOpenFilesAtTheLockSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "at the limit of open files the sanitizers' own checks fail first (they "
+                  "take a pipe to test memory)";
+#endif
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  std::map<std::string, std::string> environment = JobEnvironment(dir.path());
+  PlainRun atTheLock;
+  for (int limit = 4; limit <= 32 && atTheLock.exitStatus != 67; ++limit) {
+    PlainRun run = RunPlain({"/bin/sh", "-c", "ulimit -n \"$1\" && exec \"$0\" C: 7",
+                             CdonlineProgram(), std::to_string(limit)},
+                            environment);
+    if (run.errors.find(" at 65551: ") != std::string::npos) atTheLock = run;
+  }
+  ASSERT_EQ(atTheLock.exitStatus, 67) << "no limit of open files stopped the run at the lock";
+  EXPECT_EQ(LastLine(atTheLock.output), "Error 67 at pgm-ctr: 65551");
+  EXPECT_EQ(atTheLock.errors,
+            "cdonline: error 67 (too many files) at 65551: taking the run lock on "
+            "C:\\MWORK\\FAREA.DAT (" +
+                dir.path() +
+                "/MWORK/FAREA.DAT); too many files are open: the lock needs a descriptor of its "
+                "own, past the limit of this process (ulimit -n) or of the system\n");
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscsAllOffline());
+}
 
 TEST(Farea, DiscsAreTheOfflineDiscNumbersOneALine) {
   PlainRun run = RunPlain({FareaProgram(), ExampleDatabase(), "--discs"}, kPath);

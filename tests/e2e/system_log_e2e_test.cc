@@ -159,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 "<11>",
                 "error 5 (no COMSPEC) at 10: finding the command interpreter: the environment "
-                "has no COMSPEC; set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH +
+                "has no COMSPEC; " +
+                    (FileExists(CDONLINE_DOSCMD_PATH)
+                         ? std::string("set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH)
+                         : std::string("set it to the path of doscmd, the command interpreter")) +
                     kByRoot},
         LogCase{"DiscMissing",
                 [] { return Database({OfflineCdArea(3, "three")}); },
