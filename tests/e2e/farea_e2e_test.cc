@@ -61,6 +61,8 @@ TEST(Farea, ShowsTheExampleDatabase) {
             "Online CD-ROM areas: 1 (record 3)\n");
 }
 
+// The rows are those of the disc; the summary still counts the whole database, so the online
+// areas that make cdonline ask are never hidden by the filter.
 TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
   PlainRun run = Farea(ExampleFile(), {ExampleDatabase(), "--disc", "5"});
   EXPECT_EQ(run.exitStatus, 0);
@@ -69,10 +71,13 @@ TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
             "     7  yes     yes          5  ---    Hobbes OS/2: applications\n"
             "     8  yes     yes          5  ---    Hobbes OS/2: drivers\n"
             "\n"
-            "2 areas shown.\n"
+            "2 areas shown (disc 5 only); the lines below are of the whole database (12 "
+            "areas).\n"
             "Offline discs:\n"
+            "  disc 3: 3 areas\n"
             "  disc 5: 2 areas\n"
-            "Online CD-ROM areas: none\n");
+            "  disc 7: 3 areas\n"
+            "Online CD-ROM areas: 1 (record 3)\n");
 }
 
 // A record with every field set, unusual bytes included, written byte by byte from the record
@@ -198,6 +203,7 @@ struct FailureCase {
   const char* name;
   const char* layout;  // "none", "mwork" (directory only)
   const char* cause;
+  bool driveMapped = true;  // DOS_DRIVE_C set to the directory
 };
 
 class FareaFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -205,8 +211,9 @@ class FareaFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
   ScratchDir dir;
   if (std::string(GetParam().layout) == "mwork") MakeDirectory(dir / "MWORK");
-  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {"C:"},
-                       {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
+  std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"}};
+  if (GetParam().driveMapped) environment["DOS_DRIVE_C"] = dir.path();
+  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {"C:"}, environment);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, std::string("farea: C:\\MWORK\\FAREA.DAT: ") + GetParam().cause + "\n");
@@ -216,7 +223,10 @@ TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FareaFailure,
     ::testing::Values(FailureCase{"MissingFile", "mwork", "file not found (error 53)"},
-                      FailureCase{"MissingWorkDirectory", "none", "path not found (error 76)"}),
+                      FailureCase{"MissingWorkDirectory", "none", "path not found (error 76)"},
+                      FailureCase{"UnmappedDrive", "mwork",
+                                  "invalid drive (error 68); drive C: has no DOS_DRIVE_C variable",
+                                  false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Farea, ReadOnlyFileIsShown) {

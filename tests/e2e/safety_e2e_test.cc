@@ -602,7 +602,10 @@ TEST(Farea, HugeSparseFileIsListed) {
   PlainRun run = RunPlain({FareaProgram(), "C:", "--disc", "5"},
                           {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}});
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_NE(run.output.find("\n0 areas shown.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n0 areas shown (disc 5 only); the lines below are of the whole "
+                            "database (524288 areas).\n"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ TEST(AreaTable, RowsForOneDiscAndTheirSummary) {
             "Record  CD-ROM  Offline   Disc  Flags  Name\n"
             "     2  yes     yes          3  024    three\n"
             "\n"
-            "1 area shown.\n"
+            "1 area shown (disc 3 only); the lines below are of the whole database (2 "
+            "areas).\n"
             "Offline discs:\n"
             "  disc 3: 1 area\n"
-            "Online CD-ROM areas: none\n");
+            "Online CD-ROM areas: 1 (record 1)\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
 #include "platform/files/dos_fs.h"
+#include "platform/files/dos_path.h"
 #include "platform/files/host_dos_fs.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
@@ -65,6 +66,12 @@ class RecordFile {
       : file_(files, dosPath), path_(std::move(shownPath)) {
     if (!file_.OpenStatus().Ok()) {
       failure_ = Cause(file_.OpenStatus());
+      // As cdonline says it: the variable to set.
+      char letter = DriveLetterOf(dosPath);
+      if (file_.OpenStatus().dosCode == DosCode::kInvalidDrive && letter != 0) {
+        failure_ +=
+            std::string("; drive ") + letter + ": has no " + DriveVariable(letter) + " variable";
+      }
       return;
     }
     if (file_.IsDevice()) {

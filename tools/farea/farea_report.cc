@@ -123,27 +123,37 @@ class Table : public AreaReport {
   }
 
   void Add(size_t recordNumber, const AreaRecord& record) override {
-    if (!Shown(record, disc_)) return;
-    ++shown_;
     bool cdRom = GetCdRomFlag(record) == 1;
     bool offline = GetOfflineFlag(record) == 1;
     std::int16_t number = GetOfflineCdNumber(record);
-    output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
-            "  " + Padded(offline ? "yes" : "no", 7) + "  " +
-            Padded(std::to_string(number), 5, true) + "  " + Padded(FlagsColumn(record), 5) + "  " +
-            VisibleText(GetText0(record)) + "\n");
+    // The summary is of the whole database, whichever rows are shown: what cdonline meets.
+    ++total_;
     if (number != 0) ++offlineDiscs_[number];
     if (cdRom && !offline) {
       if (online_.size() < kListedOnlineAreas) online_.push_back(recordNumber);
       ++onlineCount_;
     }
+    if (!Shown(record, disc_)) return;
+    ++shown_;
+    output_(Padded(std::to_string(recordNumber), 6, true) + "  " + Padded(cdRom ? "yes" : "no", 6) +
+            "  " + Padded(offline ? "yes" : "no", 7) + "  " +
+            Padded(std::to_string(number), 5, true) + "  " + Padded(FlagsColumn(record), 5) + "  " +
+            VisibleText(GetText0(record)) + "\n");
   }
 
   void Finish() override {
     // In steps: for "\n" + text, g++ 12 at -O2 and above warns of an overlapping copy.
     std::string out = "\n";
     out += Plural(shown_, "area");
-    out += " shown.\n";
+    out += " shown";
+    if (disc_) {
+      out += " (disc ";
+      out += std::to_string(*disc_);
+      out += " only); the lines below are of the whole database (";
+      out += Plural(total_, "area");
+      out += ")";
+    }
+    out += ".\n";
     out += "Offline discs:";
     if (offlineDiscs_.empty()) out += " none";
     out += "\n";
@@ -170,6 +180,7 @@ class Table : public AreaReport {
   std::optional<std::int16_t> disc_;
   ReportOutput output_;
   size_t shown_ = 0;
+  size_t total_ = 0;
   std::map<std::int16_t, size_t> offlineDiscs_;  // at most 65535 entries
   std::vector<size_t> online_;
   size_t onlineCount_ = 0;

@@ -33,8 +33,9 @@ class AreaReport {
 };
 
 // The table: one row per record (those of `disc` only, when given), then the summary of the
-// rows shown: each offline disc with its number of areas, and the online CD-ROM areas (the
-// first kListedOnlineAreas of them by number, then how many more).
+// whole database, whichever rows were shown: the rows shown (with `disc`, of how many), each
+// offline disc with its number of areas, and the online CD-ROM areas (the first
+// kListedOnlineAreas of them by number, then how many more).
 inline constexpr size_t kListedOnlineAreas = 100;
 std::unique_ptr<AreaReport> TableReport(std::optional<std::int16_t> disc, ReportOutput output);
 
