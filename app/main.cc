@@ -20,6 +20,7 @@
 #include "platform/base/signals.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_dos_fs.h"
+#include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
 #include "platform/files/system_log.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
     std::printf("cdonline %s\n", CDONLINE_VERSION);
     return FinishStandardOutput("cdonline") ? 0 : 1;
   }
+  // Before anything looks at a drive or COMSPEC, and before the terminal is taken: the
+  // settings file's lines go to standard error as they are.
+  TakeHostSettings("cdonline");
   // Break keys do not stop the run, and a closed output pipe must not kill it mid-update.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);

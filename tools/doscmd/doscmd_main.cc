@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
 #include "tools/doscmd/dos_copy.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
     return 2;
   }
+  cdonline::TakeHostSettings("doscmd");
   cdonline::RemoveTemporaryFileOnSignals();
   std::string commandText;
   for (int i = 2; i < argc; ++i) {

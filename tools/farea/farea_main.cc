@@ -17,6 +17,7 @@
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_dos_fs.h"
+#include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
 #include "tools/farea/farea_changes.h"
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
   if (discs && (json || disc || changes)) return Usage("--discs goes with no other option");
   if (changes && disc) return Usage("--changes shows every record that changed");
 
+  TakeHostSettings("farea");
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));

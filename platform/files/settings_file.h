@@ -1,0 +1,23 @@
+// The host's settings file, cdonline.conf in the system configuration directory: the values of
+// DOS_DRIVE_X and COMSPEC for runs whose environment lacks them (sudo and cron start with a
+// small one), set once for the host.
+#pragma once
+
+#include <string>
+
+namespace cdonline {
+
+// Where the settings file is (CDONLINE_SETTINGS_FILE, fixed when the programs are built).
+const char* SettingsFilePath();
+
+// Reads the settings file and puts each of its values whose variable the environment does not
+// set into this process's environment, so that the program and everything it starts see the
+// same values: the environment wins. Each line it skips, and the file itself where it is
+// ignored, is named on standard error after `program`. A run by root ignores a file that a
+// user other than root can change (the file, or its directory). Taking the settings marks the
+// environment (CDONLINE_SETTINGS_TAKEN), so that a program started from here, such as the
+// interpreter after a run by root has taken the ids of MWORK's owner, never reads a file that
+// its caller ignored; a marked environment is left as it is.
+void TakeHostSettings(const char* program);
+
+}  // namespace cdonline

@@ -1,0 +1,207 @@
+// The host's settings file on the built programs. The test build reads it at a path under its
+// build directory (CDONLINE_SETTINGS_FILE); each run here gets a mount namespace of its own in
+// which that directory is the test's scratch directory, so what one test writes there no
+// other program sees. Needs root and unshare; skipped otherwise.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/other_users.h"
+#include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch_dir.h"
+
+namespace cdonline::testing {
+namespace {
+
+const std::string kSettingsFile = CDONLINE_SETTINGS_FILE;
+const std::string kSettingsDirectory = kSettingsFile.substr(0, kSettingsFile.rfind('/'));
+
+// {C} in `text` as drive C:'s directory, {S} as the settings file's path, {D} as its
+// directory's, {I} as doscmd's.
+std::string Filled(std::string text, const std::string& driveC) {
+  for (auto [mark, value] : {std::pair<std::string, std::string>{"{C}", driveC},
+                             {"{S}", kSettingsFile},
+                             {"{I}", DoscmdProgram()},
+                             {"{D}", kSettingsDirectory}}) {
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, value);
+  }
+  return text;
+}
+
+struct SettingsCase {
+  const char* name;
+  std::string settings;                  // the file's text; {C} and {I} as above
+  mode_t mode;                           // the file's permission bits
+  std::vector<std::string> environment;  // all the program is given (env -i); {C}, {I} as above
+  std::vector<std::string> arguments;    // the program and its arguments; {C} as above
+  int exitStatus;
+  std::string errors;  // standard error, whole; {C}, {S} and {I} as above
+  bool putOnline;      // FAREA.DAT with disc 7 online after the run, else unchanged
+  std::vector<std::string> interpreterSees = {};  // entries of its environment; {C}, {I}
+  mode_t directoryMode = 0755;                    // of the settings file's directory
+};
+
+class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
+  const SettingsCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace for the settings file needs root";
+  if (!kSettingsFile.ends_with("/tests/settings/cdonline.conf")) {
+    GTEST_SKIP() << "this build reads the host's own settings file, " << kSettingsFile;
+  }
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  MakeDirectory(dir / "etc");
+  std::string settings = Filled(c.settings, dir.path());
+  WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
+  ASSERT_EQ(chmod((dir / "etc/cdonline.conf").c_str(), c.mode), 0);
+  ASSERT_EQ(chmod((dir / "etc").c_str(), c.directoryMode), 0);
+  // An interpreter that COMSPEC may name: it keeps its environment, then copies.
+  WriteScript(dir / "interpreter", "env > \"$0.env\" && exec " + DoscmdProgram() + " \"$@\"");
+  std::vector<std::string> arguments = {"/usr/bin/unshare",
+                                        "--mount",
+                                        "--propagation",
+                                        "private",
+                                        "/bin/sh",
+                                        "-c",
+                                        "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                                        dir / "etc",
+                                        kSettingsDirectory,
+                                        "/usr/bin/env",
+                                        "-i"};
+  for (const std::string& entry : c.environment) arguments.push_back(Filled(entry, dir.path()));
+  for (const std::string& argument : c.arguments) arguments.push_back(Filled(argument, dir.path()));
+  std::map<std::string, std::string> path = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
+  PlainRun probe = RunPlain({"/usr/bin/unshare", "--mount", "/bin/true"}, path);
+  if (probe.exitStatus != 0) GTEST_SKIP() << "no mount namespace here: " << probe.errors;
+  PlainRun run = RunPlain(arguments, path, "y");
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
+  EXPECT_EQ(run.errors, Filled(c.errors, dir.path()));
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"),
+            c.putOnline ? DiscSevenOnline(DiscsAllOffline()) : DiscsAllOffline());
+  if (c.interpreterSees.empty()) return;
+  std::vector<std::uint8_t> seen = ReadBytes(dir / "interpreter.env");
+  std::string environment(seen.begin(), seen.end());
+  for (const std::string& entry : c.interpreterSees) {
+    EXPECT_NE(environment.find(Filled(entry, dir.path()) + "\n"), std::string::npos)
+        << entry << " is not in:\n"
+        << environment;
+  }
+}
+
+const std::string kHostLayout =
+    "# the host's layout\n"
+    "\n"
+    "DOS_DRIVE_C={C}\n"
+    "COMSPEC={I}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostSettings,
+    ::testing::Values(
+        // cron's small environment: the file alone gives the drive and the interpreter.
+        SettingsCase{"RunFromCron",
+                     kHostLayout,
+                     0644,
+                     {"PATH=/usr/bin:/bin", "HOME=/root", "LOGNAME=root"},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "",
+                     true},
+        // The environment wins: the file's drive is never looked at.
+        SettingsCase{"EnvironmentWins",
+                     "DOS_DRIVE_C=/nonexistent\nCOMSPEC=/nonexistent/doscmd\n",
+                     0644,
+                     {"DOS_DRIVE_C={C}", "COMSPEC={I}"},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "",
+                     true},
+        // Lines that are not settings are named with their numbers; the rest still counts.
+        SettingsCase{"OtherLinesAreNamedAndSkipped",
+                     "PATH=/tmp\n DOS_DRIVE_C=/nonexistent\n" + kHostLayout +
+                         "DOS_DRIVE_C=/nonexistent\ncopy everything\n",
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "cdonline: {S}:1: skipped: PATH is not a setting of this file (only COMSPEC "
+                     "and DOS_DRIVE_A to DOS_DRIVE_Z are)\n"
+                     "cdonline: {S}:2: skipped:  DOS_DRIVE_C is not a setting of this file (only "
+                     "COMSPEC and DOS_DRIVE_A to DOS_DRIVE_Z are)\n"
+                     "cdonline: {S}:7: skipped: DOS_DRIVE_C is given again; the first value "
+                     "stands\n"
+                     "cdonline: {S}:8: skipped: not NAME=VALUE\n",
+                     true},
+        // Root takes nothing another user could have written, and says so.
+        SettingsCase{"WritableByOthersIsIgnoredByRoot",
+                     kHostLayout,
+                     0666,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}: ignored, a run by root takes no settings that another user "
+                     "can change: the file can be written by its group or by every user (mode "
+                     "0666)\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable\n",
+                     false},
+        // Where others could put another file in its place, as much as where they can write it.
+        SettingsCase{"DirectoryWritableByOthersIsIgnoredByRoot",
+                     kHostLayout,
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}: ignored, a run by root takes no settings that another user "
+                     "can change: its directory {D} can be written by its group or by every "
+                     "user (mode 0777)\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable\n",
+                     false,
+                     {},
+                     0777},
+        // The interpreter is handed the values the run took, and the mark that it took them,
+        // so it reads no file of its own (as another user, it might take one root ignored).
+        SettingsCase{"InterpreterIsHandedTheValuesTaken",
+                     "DOS_DRIVE_C={C}\nCOMSPEC={C}/interpreter\n",
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "",
+                     true,
+                     {"DOS_DRIVE_C={C}", "COMSPEC={C}/interpreter", "CDONLINE_SETTINGS_TAKEN=1"}},
+        SettingsCase{"FareaTakesThem",
+                     kHostLayout,
+                     0644,
+                     {},
+                     {FareaProgram(), "C:", "--discs"},
+                     0,
+                     "",
+                     false},
+        SettingsCase{"DoscmdTakesThem",
+                     kHostLayout,
+                     0644,
+                     {},
+                     {DoscmdProgram(), "/C", "copy", "C:\\MWORK\\FAREA.DAT", "C:\\MWORK\\COPY.DAT"},
+                     0,
+                     "",
+                     false},
+        SettingsCase{"AMarkedEnvironmentReadsNoFile",
+                     kHostLayout,
+                     0644,
+                     {"CDONLINE_SETTINGS_TAKEN=1"},
+                     {FareaProgram(), "C:", "--discs"},
+                     1,
+                     "farea: C:\\MWORK\\FAREA.DAT: invalid drive (error 68); drive C: has no "
+                     "DOS_DRIVE_C variable\n",
+                     false}),
+    CaseName());
+
+}  // namespace
+}  // namespace cdonline::testing
