@@ -55,11 +55,12 @@ bool ErrorsShareTheScreen() {
 
 // After the run, with the terminal given back: the line that says how the run ended (none for
 // a put-online), the run's line in the system log, and word of a transcript that was lost.
+// `notes` are lines for standard error that waited for the terminal to be given back.
 int Finished(const cdonline::RunEnded& end, bool onTerminal, const cdonline::Display& display,
-             const cdonline::JobUsers& users) {
+             const cdonline::JobUsers& users, const std::string& notes) {
   using namespace cdonline;
   int status = FinishRun(end);
-  std::string explanation = EndExplanation(end);
+  std::string explanation = notes + EndExplanation(end);
   const ConsoleState& console = CurrentConsoleState();
   bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
   if (lineOnTheScreen && (console.col != 1 || console.pendingWrap)) {
@@ -103,9 +104,8 @@ int main(int argc, char** argv) {
     std::printf("cdonline %s\n", CDONLINE_VERSION);
     return FinishStandardOutput("cdonline") ? 0 : 1;
   }
-  // Before anything looks at a drive or COMSPEC, and before the terminal is taken: the
-  // settings file's lines go to standard error as they are.
-  TakeHostSettings("cdonline");
+  // Before anything looks at a drive or COMSPEC.
+  std::string settingsNotes = TakeHostSettings("cdonline");
   // Break keys do not stop the run, and a closed output pipe must not kill it mid-update.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
@@ -141,6 +141,12 @@ int main(int argc, char** argv) {
     return NumberOf(ErrorNumber::kOutOfMemory);
   }
 
+  // What the settings file's lines say shows now, unless the screen would draw over it: then
+  // it comes with the line that says how the run ended.
+  if (!(terminal && ErrorsShareTheScreen())) {
+    std::fputs(settingsNotes.c_str(), stderr);
+    settingsNotes.clear();
+  }
   HostDosFileSystem files;
   // A program run apart from the terminal shows its output through the console.
   ConsoleProgramOutput programOutput;
@@ -152,9 +158,9 @@ int main(int argc, char** argv) {
   try {
     PutCdOnline(commandLine);
   } catch (const RunEnded& end) {
-    return Finished(end, terminal != nullptr, *display, users);
+    return Finished(end, terminal != nullptr, *display, users, settingsNotes);
   } catch (const std::bad_alloc&) {
     RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
-    return Finished(end, terminal != nullptr, *display, users);
+    return Finished(end, terminal != nullptr, *display, users, settingsNotes);
   }
 }

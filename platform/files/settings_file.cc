@@ -70,25 +70,26 @@ std::string WhyNotRootsOwn(int fd, const char* path) {
   return WhoElseCanChange(parent, "its directory " + directory, true);
 }
 
-void Say(const char* program, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", program, MessageText(text).c_str());
+std::string Line(const char* program, const std::string& text) {
+  return std::string(program) + ": " + MessageText(text) + "\n";
 }
 
 }  // namespace
 
 const char* SettingsFilePath() { return CDONLINE_SETTINGS_FILE; }
 
-void TakeHostSettings(const char* program) {
-  if (std::getenv(kTakenMark) != nullptr) return;
+std::string TakeHostSettings(const char* program) {
+  if (std::getenv(kTakenMark) != nullptr) return {};
   setenv(kTakenMark, "1", 1);
   const std::string path = SettingsFilePath();
   // Non-blocking, so that a pipe in its place cannot hang the program.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
-      Say(program, path + ": not read (" + std::strerror(errno) + "); its settings are not taken");
+      return Line(program,
+                  path + ": not read (" + std::strerror(errno) + "); its settings are not taken");
     }
-    return;
+    return {};
   }
   struct stat info {};
   std::string why;
@@ -109,18 +110,17 @@ void TakeHostSettings(const char* program) {
     if (text.size() > kLongestFile) why = "longer than 64 KiB, so not a settings file";
   }
   close(fd);
-  if (!why.empty()) {
-    Say(program, path + ": ignored, " + why);
-    return;
-  }
+  if (!why.empty()) return Line(program, path + ": ignored, " + why);
   ParsedSettings settings = ParseSettings(text);
+  std::string lines;
   for (const SettingsLineSkipped& line : settings.skipped) {
-    Say(program, path + ":" + std::to_string(line.line) + ": skipped: " + line.why);
+    lines += Line(program, path + ":" + std::to_string(line.line) + ": skipped: " + line.why);
   }
   for (const std::string& entry : settings.entries) {
     size_t equals = entry.find('=');
     setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 0);
   }
+  return lines;
 }
 
 }  // namespace cdonline

@@ -12,12 +12,13 @@ const char* SettingsFilePath();
 
 // Reads the settings file and puts each of its values whose variable the environment does not
 // set into this process's environment, so that the program and everything it starts see the
-// same values: the environment wins. Each line it skips, and the file itself where it is
-// ignored, is named on standard error after `program`. A run by root ignores a file that a
-// user other than root can change (the file, or its directory). Taking the settings marks the
-// environment (CDONLINE_SETTINGS_TAKEN), so that a program started from here, such as the
+// same values: the environment wins. Gives the lines for standard error, each after `program`
+// and with its line end, that name each line it skipped, or the file itself where it was
+// ignored: the caller writes them where the operator will see them. A run by root ignores a
+// file that a user other than root can change (the file, or its directory). Taking the settings
+// marks the environment (CDONLINE_SETTINGS_TAKEN), so that a program started from here, such as the
 // interpreter after a run by root has taken the ids of MWORK's owner, never reads a file that
 // its caller ignored; a marked environment is left as it is.
-void TakeHostSettings(const char* program);
+std::string TakeHostSettings(const char* program);
 
 }  // namespace cdonline

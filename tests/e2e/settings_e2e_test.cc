@@ -20,6 +20,7 @@ namespace {
 
 const std::string kSettingsFile = CDONLINE_SETTINGS_FILE;
 const std::string kSettingsDirectory = kSettingsFile.substr(0, kSettingsFile.rfind('/'));
+const std::map<std::string, std::string> kSystemPath = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
 
 // {C} in `text` as drive C:'s directory, {S} as the settings file's path, {D} as its
 // directory's, {I} as doscmd's.
@@ -48,12 +49,39 @@ struct SettingsCase {
 
 class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
 
+// Why the settings tests cannot run here, or empty.
+std::string WhyNoSettingsNamespace() {
+  if (geteuid() != 0) return "a mount namespace for the settings file needs root";
+  if (!kSettingsFile.ends_with("/tests/settings/cdonline.conf")) {
+    return "this build reads the host's own settings file, " + kSettingsFile;
+  }
+  PlainRun probe = RunPlain({"/usr/bin/unshare", "--mount", "/bin/true"}, kSystemPath);
+  if (probe.exitStatus != 0) return "no mount namespace here: " + probe.errors;
+  return {};
+}
+
+// `program` (all its arguments given with it, under env -i) in a mount namespace of its own
+// where the settings directory is `directory`.
+std::vector<std::string> WithSettingsIn(const std::string& directory,
+                                        const std::vector<std::string>& program) {
+  std::vector<std::string> arguments = {"/usr/bin/unshare",
+                                        "--mount",
+                                        "--propagation",
+                                        "private",
+                                        "/bin/sh",
+                                        "-c",
+                                        "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                                        directory,
+                                        kSettingsDirectory,
+                                        "/usr/bin/env",
+                                        "-i"};
+  arguments.insert(arguments.end(), program.begin(), program.end());
+  return arguments;
+}
+
 TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
   const SettingsCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace for the settings file needs root";
-  if (!kSettingsFile.ends_with("/tests/settings/cdonline.conf")) {
-    GTEST_SKIP() << "this build reads the host's own settings file, " << kSettingsFile;
-  }
+  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   WriteDatabase(dir.path(), DiscsAllOffline());
   MakeDirectory(dir / "etc");
@@ -63,23 +91,11 @@ TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
   ASSERT_EQ(chmod((dir / "etc").c_str(), c.directoryMode), 0);
   // An interpreter that COMSPEC may name: it keeps its environment, then copies.
   WriteScript(dir / "interpreter", "env > \"$0.env\" && exec " + DoscmdProgram() + " \"$@\"");
-  std::vector<std::string> arguments = {"/usr/bin/unshare",
-                                        "--mount",
-                                        "--propagation",
-                                        "private",
-                                        "/bin/sh",
-                                        "-c",
-                                        "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
-                                        dir / "etc",
-                                        kSettingsDirectory,
-                                        "/usr/bin/env",
-                                        "-i"};
-  for (const std::string& entry : c.environment) arguments.push_back(Filled(entry, dir.path()));
-  for (const std::string& argument : c.arguments) arguments.push_back(Filled(argument, dir.path()));
-  std::map<std::string, std::string> path = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
-  PlainRun probe = RunPlain({"/usr/bin/unshare", "--mount", "/bin/true"}, path);
-  if (probe.exitStatus != 0) GTEST_SKIP() << "no mount namespace here: " << probe.errors;
-  PlainRun run = RunPlain(arguments, path, "y");
+  std::vector<std::string> program;
+  for (const std::string& entry : c.environment) program.push_back(Filled(entry, dir.path()));
+  for (const std::string& argument : c.arguments) program.push_back(Filled(argument, dir.path()));
+  std::vector<std::string> arguments = WithSettingsIn(dir / "etc", program);
+  PlainRun run = RunPlain(arguments, kSystemPath, "y");
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
   EXPECT_EQ(run.errors, Filled(c.errors, dir.path()));
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"),
@@ -202,6 +218,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "DOS_DRIVE_C variable\n",
                      false}),
     CaseName());
+
+// On the screen's own terminal, what the settings file's lines say would be drawn over by the
+// screen: it comes after the run, with the line that says how the run ended.
+TEST(HostSettingsOnATerminal, AreNamedAfterTheRunBelowTheScreen) {
+  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  MakeDirectory(dir / "etc");
+  std::string settings = "nonsense\n" + Filled(kHostLayout, dir.path());
+  WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
+  TmuxSession terminal(200, 25,
+                       WithSettingsIn(dir / "etc", {"TERM=xterm", CdonlineProgram(), "C:", "7"}),
+                       kSystemPath);
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  std::vector<std::string> screen = terminal.Screen();
+  std::string expected = "cdonline: " + kSettingsFile + ":1: skipped: not NAME=VALUE";
+  ASSERT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 2)], expected);
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
+}
 
 }  // namespace
 }  // namespace cdonline::testing

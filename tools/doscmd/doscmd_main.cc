@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
     return 2;
   }
-  cdonline::TakeHostSettings("doscmd");
+  std::fputs(cdonline::TakeHostSettings("doscmd").c_str(), stderr);
   cdonline::RemoveTemporaryFileOnSignals();
   std::string commandText;
   for (int i = 2; i < argc; ++i) {

@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
   if (discs && (json || disc || changes)) return Usage("--discs goes with no other option");
   if (changes && disc) return Usage("--changes shows every record that changed");
 
-  TakeHostSettings("farea");
+  std::fputs(TakeHostSettings("farea").c_str(), stderr);
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files;
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
