@@ -93,15 +93,18 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   std::map<std::string, std::string> environment =
       WithChanges(JobEnvironment(dir.path()), c.environment);
   environment["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin";
-  // The program in a mount namespace of its own whose /dev is the directory of the socket.
-  std::vector<std::string> inNamespace = {"/usr/bin/unshare",
-                                          "--mount",
-                                          "--propagation",
-                                          "private",
-                                          "/bin/sh",
-                                          "-c",
-                                          "mount --bind \"$0\" /dev && exec \"$@\"",
-                                          dir / "dev"};
+  // The program in a mount namespace of its own whose /dev is the directory of the socket,
+  // with /dev/null bound into it (the interpreter of another user's run reads from it).
+  std::vector<std::string> inNamespace = {
+      "/usr/bin/unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "/bin/sh",
+      "-c",
+      "touch \"$0/null\" && mount --bind /dev/null \"$0/null\" && "
+      "mount --rbind \"$0\" /dev && exec \"$@\"",
+      dir / "dev"};
   std::vector<std::string> probe = inNamespace;
   probe.push_back("/bin/true");
   PlainRun tried = RunPlain(probe, environment);
