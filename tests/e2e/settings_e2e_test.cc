@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,79 @@ TEST(HostSettingsOnATerminal, AreNamedAfterTheRunBelowTheScreen) {
   std::string expected = "cdonline: " + kSettingsFile + ":1: skipped: not NAME=VALUE";
   ASSERT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 2)], expected);
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
+}
+
+// The operator's guide, as its reader copies from it.
+std::vector<std::string> GuideLines() {
+  std::ifstream file(OPERATORS_GUIDE);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The guide's cron line runs as written: under cron's small environment, with nothing but the
+// settings file to name the drive and the interpreter, as the user the line names (nobody
+// here, on nobody's MWORK, where the guide's host has bbs).
+TEST(OperatorsGuide, CronLineRunsAsWrittenUnderCronsEnvironment) {
+  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  const std::regex cronLine(R"(^    ([0-9*/,-]+ ){5}([a-z]+) (.*)$)");
+  std::vector<std::string> commands;
+  for (const std::string& line : GuideLines()) {
+    std::smatch match;
+    if (std::regex_match(line, match, cronLine)) commands.push_back(match[3]);
+  }
+  ASSERT_EQ(commands.size(), 1u) << "the guide has one cron line";
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  MakeDirectory(dir / "etc");
+  MakeDirectory(dir / "bin");
+  ASSERT_EQ(symlink(CdonlineProgram().c_str(), (dir / "bin/cdonline").c_str()), 0);
+  std::string settings = Filled(kHostLayout, dir.path());
+  WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
+  GiveToNobody(dir.path());
+  std::vector<std::string> asCronRunsIt = {"/usr/sbin/runuser",
+                                           "-u",
+                                           "nobody",
+                                           "--",
+                                           "/usr/bin/env",
+                                           "-i",
+                                           "SHELL=/bin/sh",
+                                           "HOME=/",
+                                           "LOGNAME=nobody",
+                                           "PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                                           "/bin/sh",
+                                           "-c",
+                                           commands.front()};
+  PlainRun run = RunPlain(WithSettingsIn(dir / "etc", asCronRunsIt), kSystemPath);
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
+}
+
+// The guide's systemd units, each the indented block after the line that names its file, pass
+// systemd-analyze verify (which needs no running systemd).
+TEST(OperatorsGuide, SystemdUnitsPassVerify) {
+  if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze here";
+  const std::regex unitName(R"(`/etc/systemd/system/([A-Za-z0-9@._-]+)`:$)");
+  std::vector<std::string> lines = GuideLines();
+  ScratchDir dir;
+  std::vector<std::string> verify = {"/usr/bin/systemd-analyze", "verify"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    if (!std::regex_search(lines[i], match, unitName)) continue;
+    std::string unit;
+    size_t at = i + 1;
+    while (at < lines.size() && lines[at].empty()) ++at;
+    for (; at < lines.size() && (lines[at].empty() || lines[at].starts_with("    ")); ++at) {
+      unit += lines[at].empty() ? "\n" : lines[at].substr(4) + "\n";
+    }
+    WriteBytes(dir / match[1].str(), {unit.begin(), unit.end()});
+    verify.push_back(dir / match[1].str());
+  }
+  ASSERT_EQ(verify.size(), 4u) << "the guide has a service and a timer";
+  PlainRun run = RunPlain(verify, kSystemPath);
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace
