@@ -60,6 +60,14 @@ bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileRea
   return !g_digest || files.StampContents(data.Handle()) == g_stampAtDigest;
 }
 
+// The digest speaks for FAREA.DAT as it is now only while its stamp is the one taken as the
+// pass began: a write since (another program ignores the run lock), or a file system whose
+// stamp cannot show one, and FAREA.DAT is read again.
+bool DigestStandsFor(const AreaFileReader& data) {
+  if (!g_digest || !g_stampAtDigest) return false;
+  return CurrentHost().files.StampContents(data.Handle()) == g_stampAtDigest;
+}
+
 }  // namespace
 
 void StartBackupDigest() {
@@ -113,7 +121,7 @@ void VerifyBackup() {
   std::vector<std::uint8_t> copied(kCompareChunk);
   // The records of the digest: FAREA.006 alone is read.
   std::int64_t digested =
-      g_digest ? g_digestedRecords * static_cast<std::int64_t>(kAreaRecordLength) : 0;
+      DigestStandsFor(data) ? g_digestedRecords * static_cast<std::int64_t>(kAreaRecordLength) : 0;
   if (digested > length) RaiseFailure(kNotACopy, kBackupDiffers);
   if (digested > 0) {
     DigestState copy = NewDigest();

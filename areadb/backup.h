@@ -28,8 +28,10 @@ void AddRecordToBackupDigest();
 // Forgets the digest (a new run, a test): the check then compares the two files byte for byte.
 void ResetBackupDigest();
 
-// Compares FAREA.006 with FAREA.DAT, length and every byte: the records taken into the digest
-// by a digest of FAREA.006's same bytes, the rest of the two files byte for byte. Reads
+// Compares FAREA.006 with FAREA.DAT as it is now, length and every byte: while FAREA.DAT's
+// stamp is still the one taken as the digest began, the records taken into the digest by a
+// digest of FAREA.006's same bytes and the rest byte for byte; where it is not (another program
+// wrote it since, or the file system gives no stamp), the two files byte for byte. Reads
 // neither when the file system reports FAREA.006 a clone of FAREA.DAT (every stored extent
 // shared) and FAREA.DAT's stamp is still the one taken as the digest began.
 // Fails, so that no record is changed without a backup: with the number of the failed open or

@@ -128,7 +128,9 @@ class DosFileSystem {
   // the file later gives another stamp (a write under way is waited for, where the file system
   // can vouch for a clone). None when that cannot be promised: the file's times are as recent
   // as the tick of the clock the file system stamps with (a write within that tick could leave
-  // them as they are), or its status cannot be read. Reads no data.
+  // them as they are; whole-second times count as a tick of 2 seconds), the file system keeps
+  // times too coarse to show a write (FAT, exFAT, any FUSE file system), or its status cannot
+  // be read. Reads no data.
   virtual std::optional<ContentStamp> StampContents(FileHandle handle) = 0;
   // Whether the files open as `a` and `b` are known to read the same without being read:
   // kAllShared only when they are on one file system of a kind that clones, have one length,

@@ -84,6 +84,22 @@ bool SameExtent(const fiemap_extent& a, const fiemap_extent& b) {
          a.fe_length == b.fe_length;
 }
 
+// FAT keeps a write's time in 2-second steps and exFAT in 10-millisecond ones, so a write
+// can leave the times as they were long after the clock's tick; a FUSE file system's times are
+// whatever its daemon keeps (fusefat's and exfat-fuse's are those of FAT and exFAT).
+bool TimesCanHideAWrite(int fd) {
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return true;
+  constexpr decltype(info.f_type) kExfatMagic = 0x2011BAB0;
+  constexpr decltype(info.f_type) kFuseMagic = 0x65735546;
+  return info.f_type == MSDOS_SUPER_MAGIC || info.f_type == kExfatMagic ||
+         info.f_type == kFuseMagic;
+}
+
+// Times kept in whole seconds (ext3, ext4 with small inodes, an older NFS server): a write in
+// the second after them keeps them. Two seconds cover the coarsest, FAT's.
+constexpr std::int64_t kWholeSecondTimesTick = 2'000'000'000;
+
 }  // namespace
 
 std::optional<ContentStamp> StampOfDescriptor(int fd) {
@@ -96,7 +112,9 @@ std::optional<ContentStamp> StampOfDescriptor(int fd) {
   ContentStamp stamp{static_cast<std::int64_t>(info.st_size), Nanoseconds(info.st_mtim),
                      Nanoseconds(info.st_ctim)};
   std::int64_t tick = Nanoseconds(now);
+  if (info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0) tick -= kWholeSecondTimesTick;
   if (stamp.modifiedNs >= tick || stamp.changedNs >= tick) return std::nullopt;
+  if (TimesCanHideAWrite(fd)) return std::nullopt;
   // Where a clone can be vouched for, the stamp must also hold against writes that it does not
   // see begin: a write(2) that changed the times before they were read and is still putting
   // its bytes in place, and stores through a mapping into a page that was dirty already,

@@ -167,22 +167,56 @@ TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
   ResetBackupDigest();
 }
 
-// The database changed after the pass read it: the copy is of another database than the one
-// the run decided on.
-TEST_F(Backup, DatabaseChangedAfterTheDigestIsNoCopyOfIt) {
+// Another program, which the run lock does not keep out, writes a record into FAREA.DAT after
+// the pass took the digest: before the interpreter copies (the copy holds the write) or while
+// it copies (the copy lacks it). The check is against FAREA.DAT as it is then.
+struct OtherWrite {
+  const char* name;
+  bool beforeTheCopy;
+  int errorNumber;
+  ErrorLocation location;
+};
+
+class WrittenByAnother : public Backup, public ::testing::WithParamInterface<OtherWrite> {};
+
+TEST_P(WrittenByAnother, CheckIsAgainstTheDatabaseAsItIsAtTheCheck) {
   DigestTheRecords(3);
   std::vector<std::uint8_t> changed = data;
   changed[5000] ^= 1;
   runner.onRun = [this, changed] {
-    // Another program writes a record in place; the interpreter copies the result.
+    if (!GetParam().beforeTheCopy) files.AddFile("C:\\MWORK\\FAREA.006", data);
     OpenResult other = files.Open("C:\\MWORK\\FAREA.DAT", FileAccess::kReadWrite);
     files.WriteAt(other.handle, 0, changed);
     files.Close(other.handle);
-    files.AddFile("C:\\MWORK\\FAREA.006", changed);
+    if (GetParam().beforeTheCopy) files.AddFile("C:\\MWORK\\FAREA.006", changed);
   };
+  int readsBefore = files.Calls(FsCall::kReadAt);
   RunEnded end = testing::EndOf([] { BackupAreaFile(); });
-  EXPECT_EQ(NumberOf(end.errorNumber), 57);
-  EXPECT_EQ(end.location, 13U);
+  EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
+  EXPECT_EQ(end.location, GetParam().location);
+  // FAREA.DAT was read again, with the copy, in one 64 KiB piece each: the digest speaks
+  // only for the database the pass read.
+  EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
+  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), changed);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  ResetBackupDigest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WrittenByAnother,
+                         ::testing::Values(OtherWrite{"BeforeTheCopy", true, 0, 0},
+                                           OtherWrite{"WhileTheInterpreterCopies", false, 57, 13}),
+                         testing::CaseName());
+
+// A database whose stamp cannot be had at the check (FAT's 2-second times, a write in the
+// current tick) is read again, even where the digest would have matched.
+TEST_F(Backup, DatabaseWithoutAStampAtTheCheckIsReadAgain) {
+  DigestTheRecords(3);
+  runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
+  files.Inject(FsCall::kStamp, files.Calls(FsCall::kStamp) + 1, FailWith(DosCode::kGeneralFailure));
+  int readsBefore = files.Calls(FsCall::kReadAt);
+  EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
+  // Both files whole, in one 64 KiB piece each.
+  EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
   ResetBackupDigest();
 }
 
@@ -264,12 +298,22 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    0,
                    true},
-        // Written in place by a program that ignores the run lock, after the pass read it.
+        // Written in place by a program that ignores the run lock, after the pass read it:
+        // the clone is of the database as it is, which is read again to show it.
         MadeBackup{"CloneOfTheDatabaseWrittenAfterThePass",
                    {},
                    [](auto& files) {
                      RewriteOneByte(files, kData, 5000);
                      files.AddClone(kCopy, kData);
+                   },
+                   0,
+                   0,
+                   true},
+        MadeBackup{"DatabaseWrittenAfterItWasCloned",
+                   {},
+                   [](auto& files) {
+                     files.AddClone(kCopy, kData);
+                     RewriteOneByte(files, kData, 5000);
                    },
                    57,
                    13,

@@ -215,6 +215,40 @@ TEST_F(Faults, TheRunWaitsForTheInterpreterAndChangesNothingWhileItCopies) {
   EXPECT_EQ(ReadBytes(BackupFile()), before);
 }
 
+// Another program writes a record of another disc into FAREA.DAT while doscmd copies (held at
+// the copy's flush, the bytes copied already): FAREA.006 lacks that write, so undoing from it
+// would lose it. The check compares the copy with FAREA.DAT as it is at the check.
+TEST_F(Faults, AWriteWhileTheInterpreterCopiesIsNotInTheBackupSoNothingChanges) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(20, 4);
+  WriteBytes(DataFile(), before);
+  Hold copy("fsync:1:hold", "doscmd");
+  ScratchDir transcript;
+  int output = open((transcript / "screen").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(output, 0);
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, copy.Environment(Environment()),
+                             Input::kNone, output);
+  close(output);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(copy.WaitUntilHeld());
+  const AreaRecord renamed = OfflineCdArea(3, "renamed by another program");
+  int fd = open(DataFile().c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, renamed.data(), renamed.size(), 0), 4096);
+  close(fd);
+  copy.Release();
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 57) << status;
+  std::vector<std::uint8_t> shown = ReadBytes(transcript / "screen");
+  std::string screen(shown.begin(), shown.end());
+  EXPECT_TRUE(screen.ends_with("\nError 57 at pgm-ctr: 13\n")) << screen;
+  std::vector<std::uint8_t> expected = before;
+  std::copy(renamed.begin(), renamed.end(), expected.begin());
+  EXPECT_EQ(ReadBytes(DataFile()), expected) << "the other program's write is kept, no other";
+  EXPECT_EQ(ReadBytes(BackupFile()), before);
+}
+
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());
   const size_t records = 3000;
