@@ -122,6 +122,8 @@ std::string Doing(ErrorLocation location) {
       return "checking who can change " + WorkDirectory();
     case kDataFileReplaced:
       return "opening " + DataFile() + " again";
+    case kDataFileReplacedInUpdate:
+      return "checking that " + DataFile() + " is still the file the update wrote";
     case kFlushFailed:
       return "flushing " + DataFile() + " to its storage";
     case kCloseFailed:
@@ -275,7 +277,9 @@ std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::strin
   if (end.IsFailure()) {
     // The log names the program already.
     line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
-    if (recordsChanged > 0) {
+    if (recordsChanged > 0 && end.location == locations::kDataFileReplacedInUpdate) {
+      line += "; records changed in the replaced file: " + std::to_string(recordsChanged);
+    } else if (recordsChanged > 0) {
       line += "; records changed before it: " + std::to_string(recordsChanged);
     }
   } else if (end.outcome == RunOutcome::kPutOnline) {

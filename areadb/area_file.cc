@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "areadb/area_record.h"
@@ -149,6 +150,29 @@ void OpenAreaFile() {
       OpenFile{opened.handle, access, opened.characterDevice};
 }
 
+namespace {
+
+// After a written file is flushed and closed: the name FAREA.DAT still names the run's file.
+// A rename over it since the opening sent every write to a file that no longer has the name,
+// and the file now in place has none of them.
+void RequireTheNameOfTheWrittenFile() {
+  OpenResult named = Files().Open(AreaFilePath(), FileAccess::kReadOnly);
+  if (named.status.Ok()) Files().Close(named.handle);
+  bool nameGone =
+      named.status.Is(DosCode::kFileNotFound) || named.status.Is(DosCode::kPathNotFound);
+  if (!named.status.Ok() && !nameGone) RaiseDosFailure(named.status, kDataFileReplacedInUpdate);
+  if (nameGone || named.identity != *g_runFile) {
+    RaiseFailure(ErrorNumber::kPermissionDenied, kDataFileReplacedInUpdate,
+                 "another file was put in its place during the update; the records were written "
+                 "to the file that had the name when the run began (device " +
+                     std::to_string(g_runFile->device) + ", inode " +
+                     std::to_string(g_runFile->file) +
+                     "), which no longer has it, and the file now named FAREA.DAT was not changed");
+  }
+}
+
+}  // namespace
+
 void CloseAreaFile() {
   OpenFile* file = FileNamed(AreaFileNumber);
   if (file == nullptr) return;
@@ -164,6 +188,7 @@ void CloseAreaFile() {
     }
   }
   FailUnlessStored(Files().Close(closing.handle), kCloseFailed);
+  if (closing.written && g_runFile) RequireTheNameOfTheWrittenFile();
 }
 
 void ReadArea(std::int16_t recordNumber) {

@@ -52,7 +52,9 @@ void OpenAreaFile();
 
 // Closes the file that AreaFileNumber names, if it is open. A file that was written is first
 // flushed to its storage. A flush or close that fails ends the run: 61 when the storage is
-// full, the device-fault number for an I/O error.
+// full, the device-fault number for an I/O error. After a written file is closed, the name
+// FAREA.DAT must still name the run's file: 70 when another file has taken it (the writes
+// went to the file that had it), the open's number when it cannot be told.
 void CloseAreaFile();
 
 // For n >= 1, reads record n into AreaBuffer in one transfer; what the file does not supply

@@ -39,5 +39,6 @@ inline constexpr ErrorLocation kFlushFailed = MakeLocation(kDatabaseUnit, 16);
 inline constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
 inline constexpr ErrorLocation kDirectoryUnsafe = MakeLocation(kDatabaseUnit, 18);
 inline constexpr ErrorLocation kDataFileReplaced = MakeLocation(kDatabaseUnit, 19);
+inline constexpr ErrorLocation kDataFileReplacedInUpdate = MakeLocation(kDatabaseUnit, 20);
 
 }  // namespace cdonline::locations

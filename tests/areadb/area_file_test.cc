@@ -359,6 +359,21 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {
   EXPECT_EQ(files.Calls(FsCall::kReadAt), 0);
 }
 
+// Renamed over while the file is open for the update: the writes go to the file that had the
+// name, which the check after the flush finds out.
+TEST_F(MemoryFiles, AnotherFileUnderTheNameAfterTheWritesEndsTheRunAtTheClose) {
+  OpenAreaFile();
+  WriteArea(1);
+  files.ReplaceFile("C:\\MWORK\\FAREA.DAT", Records(2));
+  RunEnded end = testing::EndOf([] { CloseAreaFile(); });
+  EXPECT_EQ(NumberOf(end.errorNumber), 70);
+  EXPECT_EQ(end.location, 65536U + 20);
+  EXPECT_NE(end.detail.find("during the update"), std::string::npos) << end.detail;
+  EXPECT_EQ(files.Calls(FsCall::kFlush), 1) << "checked after the flush";
+  EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), Records(2));
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
 TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
   files.Inject(FsCall::kOwner, 1, FailWith(DosCode::kAccessDenied));
   RunEnded end = testing::EndOf([] { WorkAsAreaDirectoryOwner(); });

@@ -249,6 +249,43 @@ TEST_F(Faults, AWriteWhileTheInterpreterCopiesIsNotInTheBackupSoNothingChanges) 
   EXPECT_EQ(ReadBytes(BackupFile()), before);
 }
 
+// Another file is renamed over FAREA.DAT while the update is held at its first write: the
+// writes go on into the file that had the name, so the run must not end as a put-online.
+TEST_F(Faults, ADatabaseReplacedDuringTheUpdateIsReported) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(20, 4);
+  WriteBytes(DataFile(), before);
+  Hold update("pwrite:1:hold", "cdonline");
+  ScratchDir captured;
+  int output = open((captured / "screen").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  int errors = open((captured / "errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(output, 0);
+  ASSERT_GE(errors, 0);
+  Started run = StartProgram({CdonlineProgram(), "C:", "7"}, update.Environment(Environment()),
+                             Input::kNone, output, errors);
+  close(output);
+  close(errors);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(update.WaitUntilHeld());
+  WriteBytes(Work() + "/FAREA.NEW", before);
+  ASSERT_EQ(rename((Work() + "/FAREA.NEW").c_str(), DataFile().c_str()), 0);
+  update.Release();
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 70) << status;
+  std::vector<std::uint8_t> shown = ReadBytes(captured / "screen");
+  std::string screen(shown.begin(), shown.end());
+  EXPECT_TRUE(screen.ends_with("\nError 70 at pgm-ctr: 65556\n")) << screen;
+  std::vector<std::uint8_t> said = ReadBytes(captured / "errors");
+  std::string line(said.begin(), said.end());
+  EXPECT_NE(line.find("at 65556: checking that C:\\MWORK\\FAREA.DAT"), std::string::npos) << line;
+  EXPECT_NE(line.find("another file was put in its place during the update; the records were "
+                      "written to the file that had the name"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(ReadBytes(DataFile()), before) << "the file now in place is as it was put there";
+}
+
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());
   const size_t records = 3000;

@@ -224,8 +224,8 @@ PlainRun RunPlain(const std::vector<std::string>& arguments,
 }
 
 Started StartProgram(const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::string>& environment, Input input,
-                     int output) {
+                     const std::map<std::string, std::string>& environment, Input input, int output,
+                     int errors) {
   int in[2] = {-1, -1};
   if (input == Input::kPipe && pipe(in) != 0) return {};
   std::signal(SIGPIPE, SIG_IGN);  // input may be written after the program has ended
@@ -240,10 +240,12 @@ Started StartProgram(const std::vector<std::string>& arguments,
   }
   if (output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, output, 1);
-    if (output != 1) posix_spawn_file_actions_addclose(&actions, output);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, 2);
+  if (output > 2) posix_spawn_file_actions_addclose(&actions, output);
+  if (errors > 2 && errors != output) posix_spawn_file_actions_addclose(&actions, errors);
   Started started;
   started.pid = Spawn(arguments, environment, actions);
   posix_spawn_file_actions_destroy(&actions);

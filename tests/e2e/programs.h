@@ -96,10 +96,10 @@ enum class Input { kNone, kPipe };
 
 // Starts `arguments` with exactly `environment`, standard output on `output` (a descriptor of
 // the test's, which stays open here) or /dev/null (-1), standard input a pipe (kPipe) or
-// /dev/null.
+// /dev/null, standard error on `errors` (the same) or the test's own (-1).
 Started StartProgram(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment,
-                     Input input = Input::kNone, int output = -1);
+                     Input input = Input::kNone, int output = -1, int errors = -1);
 
 // The bytes typed on terminal `tty` that no program has read yet; -1 when it cannot be told.
 int WaitingInput(const std::string& tty);
