@@ -7,9 +7,10 @@
 
 namespace cdonline {
 
-// UTF-8 passes, but control characters (C0, DEL, C1), the bidirectional controls (embeddings,
-// overrides and isolates) and bytes that are not UTF-8 are written as \xNN escapes, byte by
-// byte, so no outside text can send a terminal an escape sequence or turn the text around it.
+// UTF-8 passes, but control characters (C0, DEL, C1), every bidirectional control (the marks,
+// embeddings, overrides and isolates) and bytes that are not UTF-8 are written as \xNN escapes,
+// byte by byte, so no outside text can send a terminal an escape sequence or turn the text
+// around it.
 std::string MessageText(std::string_view bytes);
 
 // Whether `bytes` is UTF-8 throughout.

@@ -24,8 +24,11 @@ TEST(MessageText, EscapesBidirectionalControlsAndNothingNextToThem) {
   };
   for (Case c : {Case{"a\u202Eb", "a\\xe2\\x80\\xaeb"}, Case{"\u202A", "\\xe2\\x80\\xaa"},
                  Case{"\u2066", "\\xe2\\x81\\xa6"}, Case{"\u2069", "\\xe2\\x81\\xa9"},
-                 Case{"\u2029", "\u2029"}, Case{"\u202F", "\u202F"}, Case{"\u2065", "\u2065"},
-                 Case{"\u206A", "\u206A"}, Case{"M\u00fcller", "M\u00fcller"}}) {
+                 Case{"a\u200Eb", "a\\xe2\\x80\\x8eb"}, Case{"\u200F", "\\xe2\\x80\\x8f"},
+                 Case{"\u061C", "\\xd8\\x9c"}, Case{"\u200D", "\u200D"}, Case{"\u2010", "\u2010"},
+                 Case{"\u061B", "\u061B"}, Case{"\u061D", "\u061D"}, Case{"\u2029", "\u2029"},
+                 Case{"\u202F", "\u202F"}, Case{"\u2065", "\u2065"}, Case{"\u206A", "\u206A"},
+                 Case{"M\u00fcller", "M\u00fcller"}}) {
     EXPECT_EQ(MessageText(c.text), c.shown) << c.text;
   }
 }
