@@ -197,9 +197,7 @@ std::string Hint(ErrorNumber number, ErrorLocation location) {
     if (letter != 0) hint += "; " + DriveMapping(letter);
     return hint;
   }
-  if (number == kPermissionDenied && atTheLock) {
-    return "another cdonline run is working on this database";
-  }
+  if (number == kPermissionDenied && atTheLock) return {};  // the detail says who holds it
   if (number == kTooManyFiles && atTheLock) {
     return "too many files are open: the lock needs a descriptor of its own, past the limit of "
            "this process (ulimit -n) or of the system";

@@ -105,12 +105,26 @@ void RequireTheRunsAreaFile(const FileIdentity& identity) {
 
 namespace {
 
+// Who keeps the run out, for the operator: another run, or a program that locks the file.
+std::string LockHolderText(const LockResult& locked) {
+  if (locked.holder != LockHolder::kAnotherProgram) {
+    return "another cdonline run is working on this database";
+  }
+  std::string text = "another program, not a cdonline run, holds a lock on this database";
+  if (locked.holderProcess > 0) text += " (process " + std::to_string(locked.holderProcess) + ")";
+  return text + " that covers more of it than a run locks, such as the whole file";
+}
+
 // The run's first opening: the lock, and which file the run works on from now on.
 void TakeRunLock(const OpenResult& opened) {
   if (!opened.characterDevice) {
     LockResult locked = Files().LockFile(opened.handle);
     if (!locked.status.Ok()) {
       Files().Close(opened.handle);
+      if (locked.status.Is(DosCode::kSharingViolation)) {
+        RaiseFailure(SystemErrorTable(DosCode::kSharingViolation), kLockFailed,
+                     LockHolderText(locked));
+      }
       RaiseDosFailure(locked.status, kLockFailed);
     }
     g_runLock = locked.lock;

@@ -49,9 +49,18 @@ struct TransferResult {
   size_t count = 0;  // bytes moved; fewer than asked at the end of the file or on a full disk
 };
 
+// Who holds a lock that kept the run lock from being taken.
+enum class LockHolder {
+  kNotKnown,
+  kAnotherRun,      // a lock on exactly the run lock's byte: another run of cdonline
+  kAnotherProgram,  // a wider one (the whole file, say): a program that locks the file itself
+};
+
 struct LockResult {
   DosStatus status;
   FileHandle lock = -1;
+  LockHolder holder = LockHolder::kNotKnown;  // for kSharingViolation
+  int holderProcess = 0;  // the holder's process id where the system names it (0: it does not)
 };
 
 struct OwnerResult {
@@ -104,7 +113,8 @@ class DosFileSystem {
   // process, whether or not `handle` is closed meanwhile. Exclusive where the file is open for
   // writing (shared where it can only be read, since such a run changes nothing). It is
   // advisory and covers one byte past any record, so it keeps out only those that ask for it.
-  // kSharingViolation while another holds it.
+  // kSharingViolation while another holds it, with who holds it: another run (a lock on that
+  // byte alone) or another program (a lock on more of the file).
   virtual LockResult LockFile(FileHandle handle) = 0;
   virtual void ReleaseLock(FileHandle lock) = 0;
   // For a process of the superuser: makes it work from now on as the owner of the directory

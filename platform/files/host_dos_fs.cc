@@ -36,6 +36,17 @@ bool IsReadOnlyFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// One lock that conflicts with `wanted` on `fd`'s file, as the kernel names it: a lock of
+// exactly the run lock's byte is another run's; one over more (a program that locks the whole
+// file, or flock on NFS, which becomes such a lock) is not.
+void WhoHolds(int fd, const struct flock& wanted, LockResult* refused) {
+  struct flock holder = wanted;
+  if (fcntl(fd, F_OFD_GETLK, &holder) != 0 || holder.l_type == F_UNLCK) return;
+  bool runLock = holder.l_start == kRunLockByte && holder.l_len == 1;
+  refused->holder = runLock ? LockHolder::kAnotherRun : LockHolder::kAnotherProgram;
+  refused->holderProcess = holder.l_pid > 0 ? holder.l_pid : 0;  // -1 for an OFD lock
+}
+
 }  // namespace
 
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
@@ -102,9 +113,10 @@ LockResult HostDosFileSystem::LockFile(FileHandle handle) {
     result = fcntl(lock, F_OFD_SETLK, &range);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    DosStatus status = LastHostErrorStatus(HostCall::kLock);
+    LockResult refused{LastHostErrorStatus(HostCall::kLock)};
+    if (refused.status.Is(DosCode::kSharingViolation)) WhoHolds(lock, range, &refused);
     close(lock);
-    return {status};
+    return refused;
   }
   return {{}, lock};
 }

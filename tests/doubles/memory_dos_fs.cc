@@ -166,7 +166,7 @@ LockResult MemoryDosFileSystem::LockFile(FileHandle handle) {
   if (file == open_.end()) return {{DosCode::kInvalidHandle}};
   std::uint64_t identity = files_.at(file->second).identity;
   for (const auto& [lock, locked] : locks_) {
-    if (locked == identity) return {{DosCode::kSharingViolation}};
+    if (locked == identity) return {{DosCode::kSharingViolation}, -1, LockHolder::kAnotherRun};
   }
   FileHandle lock = nextHandle_++;
   locks_[lock] = identity;

@@ -64,7 +64,8 @@ class MemoryDosFileSystem : public DosFileSystem {
   LengthResult Length(FileHandle handle) override;
   // Flush makes nothing more durable in memory; it counts, and fails on demand.
   DosStatus Flush(FileHandle handle) override;
-  // A file that is locked already (by a test standing for another run) gives 32.
+  // A file that is locked already (by a test standing for another run) gives 32, held by
+  // another run.
   LockResult LockFile(FileHandle handle) override;
   void ReleaseLock(FileHandle lock) override;
   int HeldLocks() const { return static_cast<int>(locks_.size()); }
