@@ -1,7 +1,8 @@
 // The job on real file systems, each in an image file mounted through a loop device: ext4,
-// xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one; and the
-// check of a backup that is a clone, which is not read while it is one. Needs root and loop
-// devices; skipped with the reason otherwise.
+// xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one; the
+// check of a backup that is a clone, which is not read while it is one; and FAT and exFAT
+// through FUSE, which keep no permission bits. Needs root, loop devices and /dev/fuse; skipped
+// with the reason otherwise.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -269,6 +270,102 @@ INSTANTIATE_TEST_SUITE_P(
         CloneCase{"BtrfsCompressedClone", "btrfs", "160M", false, true, 0,
                   "Processing File Area # 120", "loop,compress-force=zstd"},
         CloneCase{"Ext4Copy", "ext4", "64M", false, true, 0, "Processing File Area # 120"}),
+    testing::CaseName());
+
+// ---- FAT and exFAT through FUSE: no permission bits, times too coarse for a stamp ----
+
+struct FuseCase {
+  const char* name;
+  const char* mkfs;  // makes the file system in the image
+  // Mounts the image at the mount point: the image, or a loop device for a daemon that wants
+  // a block device.
+  bool throughALoopDevice;
+  std::vector<std::string> mount;  // the command, before the device and the mount point
+};
+
+class FuseFileSystem : public ::testing::TestWithParam<FuseCase> {
+ protected:
+  void TearDown() override {
+    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+    if (!loopDevice_.empty()) RunTool({"losetup", "-d", loopDevice_});
+  }
+  // Empty, or why the file system cannot be had here.
+  std::string Mount(const FuseCase& c) {
+    if (!IsRoot()) return "mounting needs root";
+    if (!FileExists("/dev/fuse")) return "no /dev/fuse here";
+    std::string image = scratch_ / "image";
+    std::string made = RunTool({"truncate", "-s", "64M", image});
+    if (made.empty()) made = RunTool({c.mkfs, image});
+    if (!made.empty()) return made;
+    std::string device = image;
+    if (c.throughALoopDevice) {
+      if (!FileExists("/dev/loop-control")) return "no loop devices here";
+      PlainRun loop = RunPlain({"/usr/sbin/losetup", "-f", "--show", image}, kTools);
+      if (loop.exitStatus != 0) return "losetup failed: " + loop.errors;
+      loopDevice_ = loop.output.substr(0, loop.output.find('\n'));
+      device = loopDevice_;
+    }
+    mountPoint_ = scratch_ / "mnt";
+    MakeDirectory(mountPoint_);
+    std::vector<std::string> command = c.mount;
+    command.insert(command.end(), {device, mountPoint_});
+    std::string mounted = RunTool(command);
+    if (!mounted.empty()) return mounted;
+    mounted_ = true;
+    return {};
+  }
+
+  ScratchDir scratch_;
+  std::string mountPoint_;
+  std::string loopDevice_;
+  bool mounted_ = false;
+};
+
+// doscmd's copy stands although the file system cannot set its mode, and the check, which has
+// no stamp of FAREA.DAT to trust there, reads it again.
+TEST_P(FuseFileSystem, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
+  std::string impossible = Mount(GetParam());
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  std::vector<std::uint8_t> before;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<std::uint8_t> three = DiscsAllOffline();
+    before.insert(before.end(), three.begin(), three.end());
+  }
+  WriteDatabase(mountPoint_, before);
+  std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
+  std::string backup = mountPoint_ + "/MWORK/FAREA.006";
+  std::map<std::string, std::string> environment = JobEnvironment(mountPoint_);
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
+  std::string log = scratch_ / "strace.log";
+  PlainRun run = RunPlain({"/usr/bin/strace", "-o", log, "-P", data, "-e", "trace=pread64",
+                           CdonlineProgram(), "C:", "7"},
+                          environment, "y");
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_NE(run.output.find("        1 file(s) copied."), std::string::npos) << run.output;
+  EXPECT_EQ(ReadBytes(data), DiscSevenOnline(before));
+  EXPECT_EQ(ReadBytes(backup), before);
+  // 1 + 3 x 120 reads for the passes; the check's 64 KiB pieces come on top.
+  EXPECT_GT(CallsIn(log, "pread64"), 361) << "the check trusted a stamp of FAREA.DAT";
+  struct stat source {};
+  struct stat copy {};
+  ASSERT_EQ(stat(data.c_str(), &source), 0);
+  ASSERT_EQ(stat(backup.c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_mode & 07777 & ~source.st_mode, 0U) << "the copy is wider than its source";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(mountPoint_ + "/MWORK")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names.size(), 2U) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FuseFileSystem,
+    ::testing::Values(
+        // fusefat keeps every file at 0700 and answers fchmod with ENOSYS.
+        FuseCase{"Fat", "mkfs.vfat", false, {"fusefat", "-o", "rw+"}},
+        // exfat-fuse gives every file the mount's mode: umask=022, so that only root can
+        // write the directories, as a run by root requires.
+        FuseCase{"Exfat", "mkfs.exfat", true, {"mount.exfat-fuse", "-o", "umask=022"}}),
     testing::CaseName());
 
 }  // namespace

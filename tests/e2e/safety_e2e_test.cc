@@ -557,6 +557,59 @@ TEST_P(FailedFlushOfTheCopy, LeavesNoTemporaryFileAndTheOldBackup) {
 INSTANTIATE_TEST_SUITE_P(Copy, FailedFlushOfTheCopy, ::testing::Values(kUnnamed, kNamed),
                          testing::CaseName());
 
+// A file system that keeps no permission bits refuses fchmod (EPERM from the kernel's vfat,
+// ENOSYS through FUSE): the copy stands where the mode it was made with is no wider than its
+// source's less the umask, and is refused where it would be wider.
+struct FixedMode {
+  const char* name;
+  const char* faults;  // for doscmd, as CDONLINE_FAULT takes them
+  mode_t sourceMode;
+  bool copied;
+  mode_t copyMode = 0;       // of FAREA.006, where copied
+  const char* refusal = "";  // doscmd's complaint, where not
+};
+
+class CopyWhereModesAreFixed : public ::testing::TestWithParam<FixedMode> {};
+
+TEST_P(CopyWhereModesAreFixed, StandsOnlyWhereTheModeIsNoWiderThanAsked) {
+  const FixedMode& c = GetParam();
+  Tree tree;
+  WriteDatabase(tree.dir.path(), tree.before);
+  chmod(tree.DataFile().c_str(), c.sourceMode);
+  PlainRun run = RunPlain({"/bin/sh", "-c", "umask 022; exec \"$@\"", "sh", DoscmdProgram(), "/C",
+                           "copy C:\\mwork\\farea.dat C:\\mwork\\farea.006"},
+                          WithFaults({{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", tree.dir.path()}},
+                                     c.faults, "doscmd"));
+  if (c.copied) {
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output, "        1 file(s) copied.\n");
+    EXPECT_EQ(ReadBytes(tree.BackupFile()), tree.before);
+    struct stat info {};
+    ASSERT_EQ(stat(tree.BackupFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.copyMode);
+  } else {
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output, std::string(c.refusal) + "\n        0 file(s) copied.\n");
+    EXPECT_FALSE(FileExists(tree.BackupFile()));
+  }
+  EXPECT_EQ(NamesIn(tree.Work()).size(), c.copied ? 2U : 1U) << "no temporary file is left";
+  EXPECT_EQ(ReadBytes(tree.DataFile()), tree.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copy, CopyWhereModesAreFixed,
+    ::testing::Values(
+        // Unnamed: made with the source's mode less the umask, which fchmod need not change.
+        FixedMode{"UnnamedFileRefusedByVfat", "fchmod:1:1", 0664, true, 0644},
+        FixedMode{"UnnamedFileRefusedByFuse", "fchmod:1:38", 0400, true, 0400},
+        // Named: made 0600, narrower than a source of 0644, wider than one of 0400.
+        FixedMode{"NamedFileNarrowerThanItsSource", "tmpfile:1:95,fchmod:1:1", 0644, true, 0600},
+        FixedMode{"NamedFileWiderThanItsSourceIsRefused", "tmpfile:1:95,fchmod:1:1", 0400, false, 0,
+                  "Access denied - C:\\mwork\\farea.006"},
+        // Any other refusal is a failure, as before.
+        FixedMode{"OtherFchmodFailureIsRefused", "fchmod:1:5", 0644, false, 0, "General failure"}),
+    testing::CaseName());
+
 // The copy is held at the flush of the new file (the first fsync), when the whole copy is in
 // it and not yet in FAREA.006's place.
 class TerminatedMidCopy : public ::testing::TestWithParam<NewFile> {};

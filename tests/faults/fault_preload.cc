@@ -9,8 +9,9 @@
 //                                     FAREA.DAT fails with EIO (the file is closed all the same)
 //   CDONLINE_FAULT=tmpfile:1:95,fsync:1:5  the first open with O_TMPFILE fails with
 //                                     EOPNOTSUPP, and the first fsync with EIO
-// The kinds: pread, pwrite, fsync, fdatasync, close, tmpfile (an open with O_TMPFILE). Each
-// process counts its own calls from its start (a program it starts counts afresh); with
+//   CDONLINE_FAULT=fchmod:1:1         the first fchmod fails with EPERM, as on kernel vfat
+// The kinds: pread, pwrite, fsync, fdatasync, close, tmpfile (an open with O_TMPFILE), fchmod.
+// Each process counts its own calls from its start (a program it starts counts afresh); with
 // CDONLINE_FAULT_PROGRAM=doscmd only the program of that file name (of /proc/self/exe) has
 // faults, every other one runs untouched.
 // A hold writes the process id to CDONLINE_HOLD/held (whole, by a rename) and waits until
@@ -32,7 +33,7 @@
 
 namespace {
 
-enum class Kind { kPread, kPwrite, kFsync, kFdatasync, kClose, kTmpfile, kCount };
+enum class Kind { kPread, kPwrite, kFsync, kFdatasync, kClose, kTmpfile, kFchmod, kCount };
 enum class Action { kFail, kKill, kHold };
 
 struct Fault {
@@ -44,7 +45,8 @@ struct Fault {
   std::atomic<long> calls{0};
 };
 
-constexpr const char* kKindNames[] = {"pread", "pwrite", "fsync", "fdatasync", "close", "tmpfile"};
+constexpr const char* kKindNames[] = {"pread", "pwrite",  "fsync", "fdatasync",
+                                      "close", "tmpfile", "fchmod"};
 constexpr int kMaxFaults = 8;
 
 // Filled once, without allocating: some of these calls come before or inside malloc's own
@@ -199,6 +201,7 @@ using ReadFunction = ssize_t (*)(int, void*, size_t, off_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using SyncFunction = int (*)(int);
 using OpenFunction = int (*)(const char*, int, ...);
+using ChmodFunction = int (*)(int, mode_t);
 
 bool NeedsMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
@@ -245,6 +248,13 @@ int fdatasync(int fd) {
   Fault* fault = Chosen(Kind::kFdatasync, fd);
   if (FailsBefore(fault)) return -1;
   return After(fault, next(fd));
+}
+
+int fchmod(int fd, mode_t mode) {
+  static const auto next = Next<ChmodFunction>("fchmod");
+  Fault* fault = Chosen(Kind::kFchmod, fd);
+  if (FailsBefore(fault)) return -1;
+  return After(fault, next(fd, mode));
 }
 
 // A failed close has closed the descriptor all the same, as on Linux.

@@ -120,9 +120,22 @@ constexpr mode_t kPermissionBits = 0777;
 // A directory where no file can be made: then an existing destination may be written in place.
 bool IsDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// A file system that keeps no permission bits (FAT and exFAT through FUSE give ENOSYS, the
+// kernel's vfat EPERM) refuses to change them.
+bool ModeIsFixedHere(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
 // Gives the permission bits and flushes to the disk; kDone or the DOS code of the failure.
+// Where the file system refuses to set them, the mode the file has stands when it gives no
+// bit beyond `mode`: never wider than asked, and no set-id or sticky bit.
 DosCode FinishFile(int fd, mode_t mode) {
-  if (fchmod(fd, mode & kPermissionBits) != 0) return DosCodeOf(errno);
+  if (fchmod(fd, mode & kPermissionBits) != 0) {
+    int refusal = errno;
+    struct stat info {};
+    if (!ModeIsFixedHere(refusal) || fstat(fd, &info) != 0 ||
+        (info.st_mode & 07777 & ~(mode & kPermissionBits)) != 0) {
+      return DosCodeOf(refusal);
+    }
+  }
   if (fsync(fd) != 0) return DosCodeOf(errno);
   return kDone;
 }
@@ -135,12 +148,13 @@ void SyncDirectory(const std::string& directory) {
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 // A file of its own in `directory` that nobody else can open: unnamed where the file system
-// allows it (so even SIGKILL leaves nothing behind), else under a unique name that a signal
+// allows it (so even SIGKILL leaves nothing behind), made with `mode` at once, for a file
+// system that cannot change it later; else under a unique name, mode 0600, that a signal
 // handler removes. `*named` tells which.
-int MakeTemporary(const std::string& directory, std::string* name, bool* named) {
+int MakeTemporary(const std::string& directory, mode_t mode, std::string* name, bool* named) {
   // An unnamed file is named through /proc, which some containers and chroots lack.
   int fd = access(kOwnDescriptors, F_OK) == 0
-               ? open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+               ? open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits)
                : -1;
   if (fd >= 0) {
     *named = false;
@@ -175,7 +189,7 @@ DosCode CopyByRename(int input, const std::string& destination, mode_t mode, boo
   std::string directory = DirectoryOf(destination);
   std::string name;
   bool named = false;
-  Descriptor output(MakeTemporary(directory, &name, &named));
+  Descriptor output(MakeTemporary(directory, mode, &name, &named));
   if (output.get() < 0) {
     *denied = IsDenied(errno);
     return DosCodeOf(errno);
