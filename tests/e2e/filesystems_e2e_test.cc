@@ -272,30 +272,34 @@ INSTANTIATE_TEST_SUITE_P(
         CloneCase{"Ext4Copy", "ext4", "64M", false, true, 0, "Processing File Area # 120"}),
     testing::CaseName());
 
-// ---- FAT and exFAT through FUSE: no permission bits, times too coarse for a stamp ----
+// ---- times too coarse for a stamp: FAT and exFAT through FUSE (which also keep no
+// permission bits), ext4 with small inodes (whole seconds) ----
 
-struct FuseCase {
+struct CoarseTimesCase {
   const char* name;
-  const char* mkfs;  // makes the file system in the image
+  std::vector<std::string> mkfs;  // makes the file system in the image
   // Mounts the image at the mount point: the image, or a loop device for a daemon that wants
   // a block device.
   bool throughALoopDevice;
   std::vector<std::string> mount;  // the command, before the device and the mount point
+  bool throughFuse = true;
 };
 
-class FuseFileSystem : public ::testing::TestWithParam<FuseCase> {
+class CoarseTimes : public ::testing::TestWithParam<CoarseTimesCase> {
  protected:
   void TearDown() override {
     if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
     if (!loopDevice_.empty()) RunTool({"losetup", "-d", loopDevice_});
   }
   // Empty, or why the file system cannot be had here.
-  std::string Mount(const FuseCase& c) {
+  std::string Mount(const CoarseTimesCase& c) {
     if (!IsRoot()) return "mounting needs root";
-    if (!FileExists("/dev/fuse")) return "no /dev/fuse here";
+    if (c.throughFuse && !FileExists("/dev/fuse")) return "no /dev/fuse here";
     std::string image = scratch_ / "image";
     std::string made = RunTool({"truncate", "-s", "64M", image});
-    if (made.empty()) made = RunTool({c.mkfs, image});
+    std::vector<std::string> mkfs = c.mkfs;
+    mkfs.push_back(image);
+    if (made.empty()) made = RunTool(mkfs);
     if (!made.empty()) return made;
     std::string device = image;
     if (c.throughALoopDevice) {
@@ -321,9 +325,9 @@ class FuseFileSystem : public ::testing::TestWithParam<FuseCase> {
   bool mounted_ = false;
 };
 
-// doscmd's copy stands although the file system cannot set its mode, and the check, which has
-// no stamp of FAREA.DAT to trust there, reads it again.
-TEST_P(FuseFileSystem, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
+// doscmd's copy stands although FAT and exFAT cannot set its mode, and the check, which has no
+// stamp of FAREA.DAT to trust where a write can leave its times as they were, reads it again.
+TEST_P(CoarseTimes, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
   std::string impossible = Mount(GetParam());
   if (!impossible.empty()) GTEST_SKIP() << impossible;
   std::vector<std::uint8_t> before;
@@ -359,13 +363,21 @@ TEST_P(FuseFileSystem, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, FuseFileSystem,
+    Kinds, CoarseTimes,
     ::testing::Values(
         // fusefat keeps every file at 0700 and answers fchmod with ENOSYS.
-        FuseCase{"Fat", "mkfs.vfat", false, {"fusefat", "-o", "rw+"}},
+        CoarseTimesCase{"FatThroughFuse", {"mkfs.vfat"}, false, {"fusefat", "-o", "rw+"}},
         // exfat-fuse gives every file the mount's mode: umask=022, so that only root can
         // write the directories, as a run by root requires.
-        FuseCase{"Exfat", "mkfs.exfat", true, {"mount.exfat-fuse", "-o", "umask=022"}}),
+        CoarseTimesCase{
+            "ExfatThroughFuse", {"mkfs.exfat"}, true, {"mount.exfat-fuse", "-o", "umask=022"}},
+        // 128-byte inodes keep times in whole seconds; the database was written within the
+        // last two.
+        CoarseTimesCase{"Ext4WithWholeSecondTimes",
+                        {"mkfs.ext4", "-q", "-I", "128"},
+                        false,
+                        {"mount", "-o", "loop"},
+                        false}),
     testing::CaseName());
 
 }  // namespace
