@@ -17,6 +17,7 @@
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "platform/base/fd_io.h"
+#include "platform/base/own_rights.h"
 #include "platform/base/signals.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_dos_fs.h"
@@ -92,6 +93,8 @@ bool WantsTerminal() {
 
 int main(int argc, char** argv) {
   using namespace cdonline;
+  // Before anything is opened or shown: only the caller's own rights.
+  StartWithOwnRights("cdonline");
   // Before anything is opened: a closed descriptor 1 must not become FAREA.DAT.
   if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
   // Before this program ignores any itself: what the caller ignored, the interpreter ignores.

@@ -37,6 +37,8 @@ struct Tree {
   std::vector<std::string> wrapper;  // a command line put in front of cdonline's
   bool asNobody = false;
   std::vector<std::function<void()>> undo;  // done before the directories go (an unmount)
+  std::string program = CdonlineProgram();  // or a copy, or another of the programs
+  std::vector<std::string> arguments = {};  // in place of the prefix and the disc number
 };
 
 enum class Data { kUpdated, kUnchanged };
@@ -54,6 +56,7 @@ struct TrustCase {
   // All of standard error where given: {dir}, {elsewhere} and {nobody} stand for the scratch
   // directories and for the user nobody as the line names users.
   std::string errorLine = {};
+  bool transcript = true;  // false: nothing may be written to standard output
   // Further checks of the files after the run.
   std::function<void(const Tree&)> check = [](const Tree&) {};
 };
@@ -86,9 +89,9 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
   std::string impossible = c.prepare(tree);
   if (!impossible.empty()) GTEST_SKIP() << impossible;
   std::vector<std::string> arguments = tree.wrapper;
-  for (const std::string& word : {CdonlineProgram(), tree.prefix, std::string("7")}) {
-    arguments.push_back(word);
-  }
+  arguments.push_back(tree.program);
+  if (tree.arguments.empty()) tree.arguments = {tree.prefix, "7"};
+  arguments.insert(arguments.end(), tree.arguments.begin(), tree.arguments.end());
   PlainRun run = tree.asNobody ? RunPlain(AsNobody(arguments, tree.environment), {})
                                : RunPlain(arguments, tree.environment);
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
@@ -99,6 +102,9 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
   EXPECT_NE(run.output.find(c.outputHolds), std::string::npos) << run.output;
   if (!c.errorLine.empty()) {
     EXPECT_EQ(run.errors, Expanded(c.errorLine, tree));
+  }
+  if (!c.transcript) {
+    EXPECT_EQ(run.output, "") << "the screen was drawn";
   }
   EXPECT_EQ(run.errors.find("\u202E"), std::string::npos) << "shown as it is: " << run.errors;
   if (FileExists(tree.DataFile())) {
@@ -188,6 +194,28 @@ std::string BelowANobodysDirectory(const Tree& tree) { return tree.elsewhere / "
 void ExpectRootsFileUnchanged(const Tree& tree) {
   EXPECT_EQ(ReadBytes(tree.elsewhere / "root-owned"), DiscsAllOffline());
 }
+
+// `program` copied into root's own directory with `mode` (a set-id bit) and given to nobody
+// (a set-user-ID copy) or to nobody's group (set-group-ID): root, starting it, has real and
+// effective ids that differ.
+std::string SetIdCopyOf(Tree& tree, const std::string& program, mode_t mode) {
+  passwd* nobody = getpwnam("nobody");
+  if (!IsRoot() || nobody == nullptr) return "a set-id program of another user needs root";
+  chmod(tree.elsewhere.path().c_str(), 0755);
+  tree.program = tree.elsewhere / std::filesystem::path(program).filename().string();
+  std::filesystem::copy_file(program, tree.program);
+  chown(tree.program.c_str(), (mode & S_ISUID) != 0 ? nobody->pw_uid : 0,
+        (mode & S_ISGID) != 0 ? nobody->pw_gid : 0);
+  chmod(tree.program.c_str(), mode);
+  return {};
+}
+
+// Its copy of doscmd is asked to make the backup, so any file it made would show.
+void CopyTheDatabase(Tree& tree) {
+  tree.arguments = {"/C", "copy", "C:\\MWORK\\FAREA.DAT", "C:\\MWORK\\FAREA.006"};
+}
+
+const char* kRefusedSetId = ": started set-user-ID or set-group-ID";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trust,
@@ -454,6 +482,67 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65546",
                   .data = Data::kUnchanged,
                   .check = ExpectTheBackupIsTheOldDatabase},
+        // ---- only the caller's own rights ----
+        TrustCase{.name = "SetUserIdCdonlineRefusesBeforeItOpensAFile",
+                  .prepare = [](Tree& tree) { return SetIdCopyOf(tree, CdonlineProgram(), 04755); },
+                  .exitStatus = 126,
+                  .data = Data::kUnchanged,
+                  .errorsHold = std::string("cdonline") + kRefusedSetId,
+                  .transcript = false,
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "SetGroupIdCdonlineRefusesBeforeItOpensAFile",
+                  .prepare = [](Tree& tree) { return SetIdCopyOf(tree, CdonlineProgram(), 02755); },
+                  .exitStatus = 126,
+                  .data = Data::kUnchanged,
+                  .errorsHold = std::string("cdonline") + kRefusedSetId,
+                  .transcript = false,
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "SetUserIdDoscmdRefusesToCopy",
+                  .prepare =
+                      [](Tree& tree) {
+                        CopyTheDatabase(tree);
+                        return SetIdCopyOf(tree, DoscmdProgram(), 04755);
+                      },
+                  .exitStatus = 126,
+                  .data = Data::kUnchanged,
+                  .errorsHold = std::string("doscmd") + kRefusedSetId,
+                  .transcript = false,
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "SetGroupIdFareaRefusesToList",
+                  .prepare =
+                      [](Tree& tree) {
+                        tree.arguments = {tree.prefix};
+                        return SetIdCopyOf(tree, FareaProgram(), 02755);
+                      },
+                  .exitStatus = 126,
+                  .data = Data::kUnchanged,
+                  .errorsHold = std::string("farea") + kRefusedSetId,
+                  .transcript = false},
+        TrustCase{.name = "CapabilitiesOfAUserOtherThanRootAreDroppedBeforeTheFirstOpen",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        LinkToRootsFile(tree, 0600);
+                        passwd* nobody = getpwnam("nobody");
+                        if (nobody == nullptr) return std::string("no user nobody here");
+                        // Root's override of file modes, kept over the change of user as an
+                        // ambient capability, which the interpreter would inherit too.
+                        tree.wrapper = {"/usr/bin/setpriv",
+                                        "--inh-caps=+dac_override",
+                                        "--ambient-caps=+dac_override",
+                                        "--reuid=" + std::to_string(nobody->pw_uid),
+                                        "--regid=" + std::to_string(nobody->pw_gid),
+                                        "--clear-groups"};
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65538",
+                  .data = Data::kUnchanged,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectRootsFileUnchanged(tree);
+                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
+                      }},
         // ---- one file for the whole run, and a backup that is another file ----
         TrustCase{.name = "DatabaseSwappedDuringTheBackupEndsTheRunUnchanged",
                   .prepare =

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/own_rights.h"
 #include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
@@ -11,6 +12,7 @@
 #include "tools/doscmd/temporary_file.h"
 
 int main(int argc, char** argv) {
+  cdonline::StartWithOwnRights("doscmd");
   if (!cdonline::OpenClosedStandardDescriptors()) return 1;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(

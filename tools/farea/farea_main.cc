@@ -14,6 +14,7 @@
 #include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
 #include "areadb/error_tables.h"
+#include "platform/base/own_rights.h"
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/host_dos_fs.h"
@@ -189,6 +190,7 @@ int Usage(const std::string& complaint) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartWithOwnRights("farea");
   if (!OpenClosedStandardDescriptors()) return 1;
   std::optional<std::string> prefix;
   std::optional<std::int16_t> disc;
