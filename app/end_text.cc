@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/put_online.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
@@ -243,6 +244,27 @@ std::string NothingChanged(const RunEnded& end) {
   return {};
 }
 
+// The line for signals that asked the run to end during the update and were held to its end;
+// empty where none came.
+std::string HeldSignalsLine(const RunEnded& end) {
+  if (SignalsHeldInUpdate == 0) return {};
+  std::string line = "cdonline: " + SignalNames(SignalsHeldInUpdate) +
+                     " came during the update and was held until its end: ";
+  if (end.IsFailure()) {
+    line += "the update ended with the failure above";
+  } else {
+    line += "disc " + std::to_string(CdNumber) + " is wholly online in " + DataFile() +
+            ", flushed, and the run ended as a put-online";
+  }
+  return MessageText(line) + "\n";
+}
+
+// The same for the log line, after the line's own text.
+std::string HeldSignalsNote() {
+  if (SignalsHeldInUpdate == 0) return {};
+  return "; " + SignalNames(SignalsHeldInUpdate) + " held until the update's end";
+}
+
 }  // namespace
 
 std::string FailureExplanation(const RunEnded& end) {
@@ -262,9 +284,9 @@ std::string FailureExplanation(const RunEnded& end) {
 }
 
 std::string EndExplanation(const RunEnded& end) {
-  if (end.IsFailure()) return FailureExplanation(end) + "\n";
+  if (end.IsFailure()) return FailureExplanation(end) + "\n" + HeldSignalsLine(end);
   std::string sentence = NothingChanged(end);
-  if (sentence.empty()) return {};
+  if (sentence.empty()) return HeldSignalsLine(end);
   std::string text = MessageText("cdonline: " + sentence) + "\n";
   if (ExitStatusOf(end) == 2) text += std::string(kUsageLine) + "\n";
   return text;
@@ -288,7 +310,7 @@ std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::strin
     return {};
   }
   // The user names and SUDO_USER are outside text too.
-  return line + "; " + MessageText(users);
+  return line + HeldSignalsNote() + "; " + MessageText(users);
 }
 
 }  // namespace cdonline

@@ -16,7 +16,8 @@ std::string FailureExplanation(const RunEnded& end);
 
 // The lines for any end but a put-online, each with its line end: the failure line, or the
 // sentence for an end that changed nothing, followed by the usage line where the command line
-// was at fault. Empty for a put-online.
+// was at fault; then, where signals asked the run to end during the update and were held to
+// its end (SignalsHeldInUpdate), a line that names them. Empty for a put-online without them.
 std::string EndExplanation(const RunEnded& end);
 
 // The line for the system log, without the program's name (the log adds it): what a put-online

@@ -15,6 +15,7 @@ using namespace locations;
 
 std::int16_t AreaCount = 0;
 std::int32_t RecordsChanged = 0;
+SignalBits SignalsHeldInUpdate = 0;
 
 namespace {
 
@@ -109,6 +110,9 @@ void BackUpDatabase() {
 }
 
 void PutAreasOnline() {
+  // A request to end (SIGTERM, SIGHUP, ...) waits until the disc is wholly online and flushed,
+  // so it never leaves it half online; a failure of the update still ends the run at once.
+  EndingSignalsHeld held(SignalsHeldInUpdate);
   OpenAreaFile();
   ForEachRecord(kUpdateCounter, [](std::int16_t n) {
     PrintText("Processing File Area #");

@@ -16,6 +16,7 @@ void ForgetRunState() {
   CdNumber = 0;
   AreaCount = 0;
   RecordsChanged = 0;
+  SignalsHeldInUpdate = 0;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace cdonline {
 namespace {
@@ -11,6 +14,18 @@ constexpr std::array kEndingSignals = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,  SIGH
                                        SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,  SIGVTALRM, SIGPROF,
                                        SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
                                        SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// What a polite request to end the program can be: every signal whose default action ends it
+// and that does not come from the program's own fault (see EndingSignalsHeld).
+constexpr std::array kRequestsToEnd = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,  SIGHUP,
+                                       SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,  SIGVTALRM,
+                                       SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+bool IsIgnored(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
 
 sigset_t g_ignoredAtStart;
 bool g_ignoredNoted = false;
@@ -70,6 +85,49 @@ void StopByDefaultAction() {
 bool InTerminalForeground(int fd) {
   pid_t foreground = tcgetpgrp(fd);
   return foreground < 0 || foreground == getpgrp();
+}
+
+std::string SignalNames(SignalBits signals) {
+  std::string names;
+  for (int signalNumber = 1; signalNumber < NSIG && signalNumber <= 64; ++signalNumber) {
+    if ((signals & (SignalBits{1} << (signalNumber - 1))) == 0) continue;
+    if (!names.empty()) names += ", ";
+    const char* abbreviation = sigabbrev_np(signalNumber);
+    if (abbreviation != nullptr) {
+      names += std::string("SIG") + abbreviation;
+    } else if (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX) {
+      names += "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
+    } else {
+      names += "signal " + std::to_string(signalNumber);
+    }
+  }
+  return names;
+}
+
+EndingSignalsHeld::EndingSignalsHeld(SignalBits& taken) : taken_(taken) {
+  sigemptyset(&held_);
+  sigprocmask(SIG_BLOCK, nullptr, &previous_);
+  auto hold = [this](int signalNumber) {
+    // An ignored signal is dropped when it comes, but one held is kept: it would be taken
+    // below as if it had been a request to end.
+    if (sigismember(&previous_, signalNumber) == 0 && !IsIgnored(signalNumber)) {
+      sigaddset(&held_, signalNumber);
+    }
+  };
+  for (int signalNumber : kRequestsToEnd) hold(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) hold(signalNumber);
+  sigprocmask(SIG_BLOCK, &held_, nullptr);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  const timespec none{0, 0};
+  for (;;) {
+    int signalNumber = sigtimedwait(&held_, nullptr, &none);
+    if (signalNumber < 0 && errno == EINTR) continue;  // a stop and continue meanwhile
+    if (signalNumber <= 0) break;
+    if (signalNumber <= 64) taken_ |= SignalBits{1} << (signalNumber - 1);
+  }
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 SignalsHeld::SignalsHeld() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <string>
 
 namespace cdonline {
 
@@ -32,6 +34,33 @@ void StopByDefaultAction();
 // the terminal is not the program's controlling terminal, so that there is nobody to yield to.
 // Async-signal-safe.
 bool InTerminalForeground(int fd);
+
+// Signals as a set of bits, signal n at bit n - 1.
+using SignalBits = std::uint64_t;
+
+// Their names, "SIGTERM", "SIGRTMIN+3", joined by ", "; empty for none.
+std::string SignalNames(SignalBits signals);
+
+// For a step that must not be cut short by a polite request to end: every signal whose default
+// ends the program, that a process can hold and that is neither ignored nor held already
+// (SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+// the real-time signals, ...) waits while this object lives. When it goes, on every way out,
+// the signals that came meanwhile are taken, so they no longer end the program, and added to
+// `taken`; the program then goes on to its end. Not held: SIGKILL, which nothing can hold;
+// faults such as SIGSEGV, SIGABRT and SIGSYS, which come from the program itself; SIGXFSZ,
+// which comes with the failing write past a file-size limit; the stop and continue signals.
+class EndingSignalsHeld {
+ public:
+  explicit EndingSignalsHeld(SignalBits& taken);
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  SignalBits& taken_;
+  sigset_t held_;
+  sigset_t previous_;
+};
 
 // Every signal that can be held is held for the lifetime of this object.
 class SignalsHeld {

@@ -327,5 +327,56 @@ TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   }
 }
 
+std::uint64_t Bit(int signalNumber) { return std::uint64_t{1} << (signalNumber - 1); }
+
+// The signals sent to process `pid` that wait, held, as /proc/PID/status shows them.
+std::uint64_t PendingSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+// A request to end that comes in the middle of the update, while the second of its three
+// writes is held, waits until the disc is wholly online and FAREA.DAT flushed: the run ends as
+// a put-online and says which signal it held.
+class SignalDuringTheUpdate : public Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringTheUpdate, IsHeldUntilTheDiscIsWhollyOnline) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(6, 2);  // disc 7 at 2, 4 and 6
+  WriteBytes(DataFile(), before);
+  Hold update("pwrite:2:hold", "cdonline");
+  std::string errors = dir / "errors";
+  Started run = StartProgram(
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + errors, CdonlineProgram(), "C:", "7"},
+      update.Environment(Environment()));
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(update.WaitUntilHeld());
+  ASSERT_EQ(kill(update.HeldPid(), GetParam()), 0);
+  // It has come and waits, held.
+  ASSERT_TRUE(WaitUntil([&] { return (PendingSignals(update.HeldPid()) & Bit(GetParam())) != 0; }));
+  update.Release();
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+  EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
+  std::vector<std::uint8_t> text = ReadBytes(errors);
+  std::string line(text.begin(), text.end());
+  EXPECT_EQ(line, "cdonline: SIG" + std::string(sigabbrev_np(GetParam())) +
+                      " came during the update and was held until its end: disc 7 is wholly "
+                      "online in C:\\MWORK\\FAREA.DAT (" +
+                      dir.path() +
+                      "/MWORK/FAREA.DAT), flushed, and the run ended as a put-online\n");
+}
+
+// Each signal whose default ends the program and that another process may send to ask for it.
+INSTANTIATE_TEST_SUITE_P(RequestsToEnd, SignalDuringTheUpdate,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                                           SIGVTALRM, SIGPROF),
+                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+
 }  // namespace
 }  // namespace cdonline::testing
