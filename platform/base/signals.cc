@@ -1,5 +1,6 @@
 #include "platform/base/signals.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -80,6 +81,27 @@ void StopByDefaultAction() {
   sigprocmask(SIG_UNBLOCK, &tstp, &previous);  // the stop happens here
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
+}
+
+bool StopUnlessInForeground(int fd) {
+  struct sigaction current {};
+  if (sigaction(SIGTTOU, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+      current.sa_handler != SIG_DFL) {
+    return false;
+  }
+  // The kernel tests the foreground and stops the whole group in one step, so an `fg` that
+  // comes between a test here and a stop cannot be missed. tcdrain is such a call that changes
+  // nothing in the foreground; the signal must not be held, or the call would go through.
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &stop, &previous);
+  int result = tcdrain(fd);
+  int error = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  // Continued, the call was interrupted or went through; anything else (EIO for an orphaned
+  // group) means no stop was made.
+  return result == 0 || error == EINTR;
 }
 
 bool InTerminalForeground(int fd) {

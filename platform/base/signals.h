@@ -30,6 +30,13 @@ bool WasIgnoredAtStart(int signalNumber);
 // handler back. Async-signal-safe.
 void StopByDefaultAction();
 
+// Outside the terminal's foreground, stops this program's process group (SIGTTOU, as the
+// terminal stops a background job that uses it) and returns once it is continued: the shell
+// sees a stopped job, and its `fg` gives it the terminal and continues it. In the foreground it
+// returns at once. False where no stop can happen: SIGTTOU not at its default action, or a
+// process group that no shell controls (orphaned), which the system never stops.
+bool StopUnlessInForeground(int fd);
+
 // Whether this program's process group is the foreground of the terminal `fd`; true where
 // the terminal is not the program's controlling terminal, so that there is nobody to yield to.
 // Async-signal-safe.

@@ -62,8 +62,8 @@ class Terminal {
   // continued since the last call, so the screen wants a redraw. Before the display writes.
   bool TakeRedrawDue();
   // Before the terminal is written to or read from: in the background (a stop, then `bg`)
-  // waits until the program is continued in the foreground, where raw mode is taken again and
-  // the redraw is due. Returns at once in the foreground.
+  // stops the program until it is continued in the foreground, where raw mode is taken again
+  // and the redraw is due. Returns at once in the foreground.
   void WaitForForeground();
 
   // Drops what was typed to the terminal and not read yet.

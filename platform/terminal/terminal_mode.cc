@@ -157,20 +157,24 @@ void TerminalMode::DiscardInput() {
 }
 
 bool TerminalMode::WaitForForeground() {
-  if (fd_ < 0 || !g_continueCaught) return false;
+  if (fd_ < 0) return false;
+  bool waited = false;
+  // Stopped, the job is the shell's to bring back: bash's `fg` of a job it thinks is running
+  // sends no SIGCONT, so a program that only waited for one would wait for ever.
+  while (!InForeground() && StopUnlessInForeground(fd_)) waited = true;
   sigset_t continued, previous;
   sigemptyset(&continued);
   sigaddset(&continued, SIGCONT);
   sigprocmask(SIG_BLOCK, &continued, &previous);
-  bool waited = false;
-  while (!InForeground()) {
-    // Held until here, so a continue that comes between the test and the wait still ends it.
+  while (g_continueCaught && !InForeground()) {
+    // Where no stop can be made, a continue in the foreground ends the wait. Held until here,
+    // so a continue that comes between the test and the wait still ends it.
     sigset_t waiting = previous;
     sigdelset(&waiting, SIGCONT);
     sigsuspend(&waiting);
     waited = true;
   }
-  if (wanted_ != 0 && applied_ == 0) {
+  if (wanted_ != 0 && applied_ == 0 && InForeground()) {
     ApplyRawMode();
     continued_ = 1;
   }

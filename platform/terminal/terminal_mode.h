@@ -1,8 +1,9 @@
 // Raw mode of the terminal: saved and restored in one place, and restored on every way out:
 // each signal that ends the program, std::terminate, and a stop (SIGTSTP). Raw mode is on the
 // terminal only while this program is in the terminal's foreground process group: continued
-// in the background (`bg`) it leaves the terminal as the shell has it, and it takes raw mode
-// again, and asks for a redraw, once it is continued in the foreground (`fg`).
+// in the background (`bg`) it leaves the terminal as the shell has it and stops itself again,
+// and it takes raw mode again, and asks for a redraw, once it is continued in the foreground
+// (`fg`).
 #pragma once
 
 #include <termios.h>
@@ -42,10 +43,11 @@ class TerminalMode {
   void Reenter();
   // Drops what was typed to the terminal and not yet read (in the foreground only).
   void DiscardInput();
-  // Returns at once in the foreground; in the background waits until the program is
-  // continued in the foreground, then takes raw mode (when wanted) and notes that the screen
-  // wants a redraw. Nothing may be written to the terminal or read from it in the background.
-  // True when it waited.
+  // Returns at once in the foreground; in the background stops the program's process group
+  // (SIGTTOU, so the shell sees a stopped job whose `fg` continues it; where no stop can be
+  // made, it waits for a continue in the foreground), then takes raw mode (when wanted) and
+  // notes that the screen wants a redraw. Nothing may be written to the terminal or read from
+  // it in the background. True when it stopped or waited.
   bool WaitForForeground();
   // True once after the program was continued in the foreground with raw mode wanted (the
   // screen wants a redraw); false otherwise.

@@ -356,9 +356,9 @@ bool EmulatedTerminal::Stop() {
 
 bool EmulatedTerminal::ContinueInBackground() {
   Command('b');
-  if (!WaitForEvent("continued")) return false;
-  // Continued, it has done what it does on a continue once it waits again.
-  if (!WaitFor([this] { return ProcessState(programPid_) == 'S'; })) return false;
+  // Continued without the terminal, it stops itself again, as a job that wants it does; the
+  // shell may see the stop only, the continue before it having been overtaken.
+  if (!WaitForEvent("stopped")) return false;
   while (Pump(0)) {
   }
   return true;

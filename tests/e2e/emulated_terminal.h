@@ -60,8 +60,9 @@ class EmulatedTerminal {
   // As the shell does on a stop key: SIGTSTP to the job, and once it has stopped the shell
   // takes the terminal back and prints its notice. False when it did not stop.
   bool Stop();
-  // `bg`: the job is continued and the terminal stays with the shell. True once the job runs
-  // again and is waiting, no longer using the processor.
+  // `bg`: the job is continued and the terminal stays with the shell. True once the job,
+  // continued, has stopped itself again (SIGTTOU to its process group), as a job that wants
+  // the terminal does, so that the shell's `fg` continues it.
   bool ContinueInBackground();
   // `fg`: the terminal is given to the job, which is continued.
   void ContinueInForeground();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -318,16 +319,27 @@ pid_t ChildOf(pid_t pid) {
   return child;
 }
 
-// A stop and `fg` in an interactive shell: only there is the stop not dropped by the system,
-// and only there does the shell take the terminal in between.
-TEST(Terminal, AfterAStopAndFgTheQuestionIsRedrawnAndTakesKeysInRawMode) {
+// How the operator stops the run at the question and brings it back.
+struct StopCase {
+  const char* name;
+  // Continued in the background (`bg`) before `fg`: bash's `fg` of a job it thinks is running
+  // sends no continue, so the job must have stopped itself there.
+  bool background = false;
+};
+
+class StopAtTheQuestion : public ::testing::TestWithParam<StopCase> {};
+
+// In an interactive shell: only there is the stop not dropped by the system, and only there
+// does the shell take the terminal in between.
+TEST_P(StopAtTheQuestion, FgRedrawsTheQuestionWhichTakesKeysInRawMode) {
   Tree tree;
   WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
   std::map<std::string, std::string> environment = tree.Environment();
   environment["PS1"] = "shell$ ";
   TmuxSession terminal(80, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
   ASSERT_TRUE(terminal.WaitForText("shell$"));
-  terminal.SendKeys("clear; " + CdonlineProgram() + " C: 7");
+  // Job changes are reported as they happen, not only before the next prompt.
+  terminal.SendKeys("set -b; clear; " + CdonlineProgram() + " C: 7");
   terminal.SendKeys("Enter");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   std::vector<std::string> question = terminal.Screen();
@@ -336,6 +348,19 @@ TEST(Terminal, AfterAStopAndFgTheQuestionIsRedrawnAndTakesKeysInRawMode) {
   ASSERT_EQ(kill(program, SIGTSTP), 0);
   ASSERT_TRUE(terminal.WaitForText("Stopped"));
   EXPECT_EQ(ProcessState(program), 'T');
+  if (GetParam().background) {
+    terminal.SendKeys("bg");
+    terminal.SendKeys("Enter");
+    // Continued without the terminal, it stops itself as a job that wants the terminal does,
+    // and the shell says so a second time.
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<std::string> rows = terminal.Screen();
+      return std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+               return row.find("Stopped") != std::string::npos;
+             }) == 2;
+    })) << "not stopped again";
+    EXPECT_EQ(ProcessState(program), 'T');
+  }
   terminal.SendKeys("fg");
   terminal.SendKeys("Enter");
   EXPECT_TRUE(WaitUntil([&] { return terminal.Screen() == question; })) << "not redrawn";
@@ -345,7 +370,15 @@ TEST(Terminal, AfterAStopAndFgTheQuestionIsRedrawnAndTakesKeysInRawMode) {
   EXPECT_TRUE(terminal.WaitForText("Processing File Area # 5"));
   EXPECT_TRUE(WaitUntil(
       [&] { return ReadBytes(tree.DataFile()) == DiscSevenOnline(DiscsWithOneOnline()); }));
+  terminal.SendKeys("exit");
+  terminal.SendKeys("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 0) << "the run's status, as the shell's last";
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, StopAtTheQuestion,
+                         ::testing::Values(StopCase{"StopThenFg"},
+                                           StopCase{"StopThenBgThenFg", true}),
+                         testing::CaseName());
 
 TEST(Terminal, HangupIgnoredByTheCallerStaysIgnored) {
   Tree tree;
