@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/base/fd_io.h"
@@ -72,6 +73,9 @@ void Terminal::TakeBack() {
 }
 
 void Terminal::DiscardInput() { mode_.DiscardInput(); }
+
+// The stop handler that raw mode installed does it all, as for a SIGTSTP from outside.
+void Terminal::Suspend() { std::raise(SIGTSTP); }
 
 void Terminal::Restore() { mode_.Leave(); }
 

@@ -69,6 +69,14 @@ class Terminal {
   // Drops what was typed to the terminal and not read yet.
   void DiscardInput();
 
+  // The byte that stops a program in the terminal's normal mode (`stty susp`, normally
+  // Ctrl+Z), or -1 where it has none.
+  int SuspendCharacter() const { return mode_.SuspendCharacter(); }
+  // Stops the program as that byte does in the normal mode (SIGTSTP): the terminal is given
+  // back first; continued in the foreground, raw mode is taken again, keys typed meanwhile
+  // are dropped and the redraw is due. Where SIGTSTP is ignored, nothing happens.
+  void Suspend();
+
   // At the end of the run: the saved mode is back. Safe to call twice.
   void Restore();
   // The saved mode is back and the terminal is no longer open: another one may be opened.

@@ -56,6 +56,13 @@ std::optional<Key> TerminalKeyboard::TakeKey(Wait waitForFirstByte) {
 
 std::optional<Key> TerminalKeyboard::PollKey() { return TakeKey(Wait::kNone); }
 
-std::optional<Key> TerminalKeyboard::WaitKey() { return TakeKey(Wait::kForever); }
+std::optional<Key> TerminalKeyboard::WaitKey() {
+  for (;;) {
+    std::optional<Key> key = TakeKey(Wait::kForever);
+    int suspend = terminal_.SuspendCharacter();
+    if (!key || suspend < 0 || *key != Key{static_cast<std::uint8_t>(suspend), 0}) return key;
+    terminal_.Suspend();
+  }
+}
 
 }  // namespace cdonline

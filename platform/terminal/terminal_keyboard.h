@@ -13,7 +13,12 @@ class TerminalKeyboard : public Keyboard {
  public:
   // Reads from `fd`, a terminal; its keys are those of `terminal`'s capabilities.
   TerminalKeyboard(Terminal& terminal, int fd);
+  // Every byte that arrives is a key, the suspend character too: typed before the wait, it
+  // is type-ahead.
   std::optional<Key> PollKey() override;
+  // The terminal's suspend character (`stty susp`, normally Ctrl+Z) typed while the program
+  // waits stops it, as it stops other full-screen programs; once it is continued in the
+  // foreground the screen is drawn again and the wait goes on. Every other key ends the wait.
   std::optional<Key> WaitKey() override;
 
  private:

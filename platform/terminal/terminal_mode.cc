@@ -182,6 +182,11 @@ bool TerminalMode::WaitForForeground() {
   return waited;
 }
 
+int TerminalMode::SuspendCharacter() const {
+  if (fd_ < 0 || (saved_.c_lflag & ISIG) == 0 || saved_.c_cc[VSUSP] == _POSIX_VDISABLE) return -1;
+  return saved_.c_cc[VSUSP];
+}
+
 bool TerminalMode::TakeContinued() {
   if (continued_ == 0) return false;
   continued_ = 0;

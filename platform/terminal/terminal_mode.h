@@ -52,6 +52,10 @@ class TerminalMode {
   // True once after the program was continued in the foreground with raw mode wanted (the
   // screen wants a redraw); false otherwise.
   bool TakeContinued();
+  // The terminal's suspend character (VSUSP, `stty susp`, normally Ctrl+Z) as the saved mode
+  // has it, where that mode lets it stop a program (ISIG); -1 where it has none. In raw mode
+  // it arrives as a byte like any other.
+  int SuspendCharacter() const;
 
  private:
   // Each is installed as a signal or terminate handler and works on the open mode, if any.

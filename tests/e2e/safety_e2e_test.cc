@@ -319,9 +319,13 @@ pid_t ChildOf(pid_t pid) {
   return child;
 }
 
+enum class StopBy { kSignal, kSuspendKey };
+
 // How the operator stops the run at the question and brings it back.
 struct StopCase {
   const char* name;
+  // kill -TSTP, or the terminal's suspend character (Ctrl+Z), which raw mode delivers as a key.
+  StopBy stop = StopBy::kSignal;
   // Continued in the background (`bg`) before `fg`: bash's `fg` of a job it thinks is running
   // sends no continue, so the job must have stopped itself there.
   bool background = false;
@@ -345,7 +349,11 @@ TEST_P(StopAtTheQuestion, FgRedrawsTheQuestionWhichTakesKeysInRawMode) {
   std::vector<std::string> question = terminal.Screen();
   pid_t program = ChildOf(terminal.ProgramPid());
   ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  if (GetParam().stop == StopBy::kSignal) {
+    ASSERT_EQ(kill(program, SIGTSTP), 0);
+  } else {
+    terminal.SendKeys("C-z");
+  }
   ASSERT_TRUE(terminal.WaitForText("Stopped"));
   EXPECT_EQ(ProcessState(program), 'T');
   if (GetParam().background) {
@@ -375,10 +383,44 @@ TEST_P(StopAtTheQuestion, FgRedrawsTheQuestionWhichTakesKeysInRawMode) {
   EXPECT_EQ(terminal.WaitForExit(), 0) << "the run's status, as the shell's last";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, StopAtTheQuestion,
-                         ::testing::Values(StopCase{"StopThenFg"},
-                                           StopCase{"StopThenBgThenFg", true}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, StopAtTheQuestion,
+    ::testing::Values(StopCase{"StopThenFg"}, StopCase{"StopThenBgThenFg", StopBy::kSignal, true},
+                      StopCase{"SuspendKeyThenFg", StopBy::kSuspendKey},
+                      StopCase{"SuspendKeyThenBgThenFg", StopBy::kSuspendKey, true}),
+    testing::CaseName());
+
+// The suspend character typed while the first pass runs is a key typed ahead: the question
+// discards it with the rest, so it neither stops the run nor answers.
+TEST(Terminal, SuspendKeyTypedDuringAPassIsDiscarded) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  Hold firstPass("pread:2:hold", "cdonline");
+  std::map<std::string, std::string> environment = firstPass.Environment(tree.Environment());
+  environment["PS1"] = "shell$ ";
+  TmuxSession terminal(80, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("shell$"));
+  terminal.SendKeys("set -b; clear; " + CdonlineProgram() + " C: 7");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(firstPass.WaitUntilHeld());
+  terminal.SendKeys("C-z");
+  ASSERT_TRUE(WaitUntil([&] { return WaitingInput(terminal.PaneTty()) > 0; }));
+  firstPass.Release();
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  terminal.SendKeys("n");
+  // The screen was cleared for the run: a prompt is the shell's after it.
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<std::string> rows = terminal.Screen();
+    return std::find(rows.begin(), rows.end(), "shell$") != rows.end();
+  })) << "no prompt after the run";
+  for (const std::string& row : terminal.Screen()) {
+    EXPECT_EQ(row.find("Stopped"), std::string::npos) << "stopped by the key typed ahead";
+  }
+  terminal.SendKeys("exit");
+  terminal.SendKeys("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 1) << "declined by the n, not by the early key";
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscsWithOneOnline());
+}
 
 TEST(Terminal, HangupIgnoredByTheCallerStaysIgnored) {
   Tree tree;
