@@ -218,7 +218,10 @@ std::string Hint(ErrorNumber number, ErrorLocation location) {
     }
     return "no record was changed; the interpreter's own message is above the report";
   }
-  if (number == kDiskFull) return "the disk is full; records written before stay written";
+  if (number == kDiskFull) {
+    return "the disk is full, a quota is used up, or the file would pass the file-size limit "
+           "(ulimit -f); records written before stay written";
+  }
   return {};
 }
 

@@ -109,10 +109,12 @@ int main(int argc, char** argv) {
   }
   // Before anything looks at a drive or COMSPEC.
   std::string settingsNotes = TakeHostSettings("cdonline");
-  // Break keys do not stop the run, and a closed output pipe must not kill it mid-update.
+  // Break keys do not stop the run, a closed output pipe must not kill it mid-update, and a
+  // write past the file-size limit fails with its report (61) instead of killing it.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

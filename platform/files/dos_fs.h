@@ -103,6 +103,8 @@ class DosFileSystem {
   // One positioned transfer: no separate seek, no buffering.
   virtual TransferResult ReadAt(FileHandle handle, std::int64_t offset,
                                 std::span<std::uint8_t> bytes) = 0;
+  // A write that finds no room (a full disk, a quota, the file-size limit) stops short: the
+  // count says how far it got, 0 where the limit would cut it, which is then not begun.
   virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                                  std::span<const std::uint8_t> bytes) = 0;
   virtual LengthResult Length(FileHandle handle) = 0;

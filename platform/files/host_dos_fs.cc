@@ -1,6 +1,7 @@
 #include "platform/files/host_dos_fs.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -45,6 +46,14 @@ void WhoHolds(int fd, const struct flock& wanted, LockResult* refused) {
   bool runLock = holder.l_start == kRunLockByte && holder.l_len == 1;
   refused->holder = runLock ? LockHolder::kAnotherRun : LockHolder::kAnotherProgram;
   refused->holderProcess = holder.l_pid > 0 ? holder.l_pid : 0;  // -1 for an OFD lock
+}
+
+// Whether the file-size limit (RLIMIT_FSIZE, `ulimit -f`) is below `end`. The system would
+// write up to the limit and then fail, leaving a record half written.
+bool PastFileSizeLimit(std::int64_t end) {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+         static_cast<std::uint64_t>(end) > limit.rlim_cur;
 }
 
 }  // namespace
@@ -159,13 +168,16 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
 
 TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
                                           std::span<const std::uint8_t> bytes) {
+  // Written whole or not at all where the limit is known; SIGXFSZ is the caller's to ignore.
+  if (PastFileSizeLimit(offset + static_cast<std::int64_t>(bytes.size()))) return {{}, 0};
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = pwrite(handle, bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
-    // A full disk is a short write, which the caller reports as such.
-    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
+    // A full disk, and a file that may grow no further, is a short write, which the caller
+    // reports as such.
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
     if (put < 0) return {LastHostErrorStatus(HostCall::kWrite), done};
     if (put == 0) break;
     done += static_cast<size_t>(put);

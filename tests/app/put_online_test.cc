@@ -4,6 +4,7 @@
 
 #include "tests/support/case_name.h"
 
+#include "app/end_text.h"
 #include "areadb/area_accessors.h"
 #include "areadb/area_record.h"
 #include "platform/files/environment.h"
@@ -317,6 +318,10 @@ TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {
   EXPECT_EQ(NumberOf(end.errorNumber), 61);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 2), RecordOf(before, 2));
+  // The log counts the records written whole: the one cut short is not among them.
+  EXPECT_EQ(RecordsChanged, 1);
+  EXPECT_NE(LogLine(end, RecordsChanged).find("; records changed before it: 1"), std::string::npos)
+      << LogLine(end, RecordsChanged);
 }
 
 TEST(PutCdOnline, MoreThan32767RecordsFailRightAfterTheCount) {

@@ -98,6 +98,8 @@ struct DeviceFault {
   // The update pass's record that meets the fault; 0 before the update, 7 after it.
   size_t failingRecord;
   int location = -1;  // in the report; -1: not looked at
+  // A file-size limit (ulimit -f, in KiB) on cdonline in place of a fault; 0 for none.
+  int fileSizeLimitKiB = 0;
 };
 
 class FailingDevice : public Faults, public ::testing::WithParamInterface<DeviceFault> {};
@@ -106,7 +108,24 @@ TEST_P(FailingDevice, EndsWithItsNumberWithoutAPromptAndWritesNothingElse) {
   MakeDirectory(Work());
   std::vector<std::uint8_t> before = SpreadDatabase(6, 2);
   WriteBytes(DataFile(), before);
-  PlainRun run = Run(GetParam().fault);
+  PlainRun run;
+  if (GetParam().fileSizeLimitKiB == 0) {
+    run = Run(GetParam().fault);
+  } else {
+    // The limit binds cdonline from its start; the interpreter lifts it (up to the hard limit)
+    // so that its copy is whole and the update is reached.
+    std::string interpreter = dir / "interpreter";
+    std::string text = "#!/bin/sh\nulimit -S -f unlimited\nexec " + DoscmdProgram() + " \"$@\"\n";
+    WriteBytes(interpreter, {text.begin(), text.end()});
+    chmod(interpreter.c_str(), 0755);
+    std::map<std::string, std::string> environment = Environment();
+    environment["COMSPEC"] = interpreter;
+    run = RunPlain(
+        {"/bin/bash", "-c",
+         "ulimit -S -f " + std::to_string(GetParam().fileSizeLimitKiB) + "; exec \"$0\" \"$@\"",
+         CdonlineProgram(), "C:", "7"},
+        environment, "y");
+  }
   EXPECT_EQ(run.exitStatus, GetParam().errorNumber);
   std::string report = "Error " + std::to_string(GetParam().errorNumber) + " at pgm-ctr: ";
   size_t last = run.output.rfind('\n', run.output.size() - 2);
@@ -139,7 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceFault{"FlushFindsTheDiskFull", "fdatasync:1:28", 61, 7, 65552},
                       DeviceFault{"CloseErrorAfterTheUpdate", "close@FAREA.DAT:5:5", 72, 7, 65553},
                       DeviceFault{"CloseErrorAfterTheFirstPass", "close@FAREA.DAT:2:5", 72, 0,
-                                  65553}),
+                                  65553},
+                      // The limit falls in record 4: it is not begun, not left half written.
+                      DeviceFault{.name = "WritePastTheFileSizeLimit",
+                                  .fault = "",
+                                  .errorNumber = 61,
+                                  .failingRecord = 4,
+                                  .location = 65548,
+                                  .fileSizeLimitKiB = 14}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KillCase {
