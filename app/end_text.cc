@@ -1,5 +1,6 @@
 #include "app/end_text.h"
 
+#include <bit>
 #include <string>
 
 #include "app/command_line.h"
@@ -251,8 +252,9 @@ std::string NothingChanged(const RunEnded& end) {
 // empty where none came.
 std::string HeldSignalsLine(const RunEnded& end) {
   if (SignalsHeldInUpdate == 0) return {};
-  std::string line = "cdonline: " + SignalNames(SignalsHeldInUpdate) +
-                     " came during the update and was held until its end: ";
+  std::string line =
+      "cdonline: " + SignalNames(SignalsHeldInUpdate) + " came during the update and " +
+      (std::popcount(SignalsHeldInUpdate) == 1 ? "was" : "were") + " held until its end: ";
   if (end.IsFailure()) {
     line += "the update ended with the failure above";
   } else {

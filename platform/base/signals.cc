@@ -36,11 +36,7 @@ bool g_ignoredNoted = false;
 void NoteSignalsIgnoredAtStart() {
   sigemptyset(&g_ignoredAtStart);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    struct sigaction current {};
-    if (sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-        current.sa_handler == SIG_IGN) {
-      sigaddset(&g_ignoredAtStart, signalNumber);
-    }
+    if (IsIgnored(signalNumber)) sigaddset(&g_ignoredAtStart, signalNumber);
   }
   g_ignoredNoted = true;
 }
