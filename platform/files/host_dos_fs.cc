@@ -48,19 +48,19 @@ void WhoHolds(int fd, const struct flock& wanted, LockResult* refused) {
   refused->holderProcess = holder.l_pid > 0 ? holder.l_pid : 0;  // -1 for an OFD lock
 }
 
-// Whether the file-size limit (RLIMIT_FSIZE, `ulimit -f`) is below `end`. The system would
-// write up to the limit and then fail, leaving a record half written.
-bool PastFileSizeLimit(std::int64_t end) {
+// The file-size limit (`ulimit -f`), taken once: a run's own limit is set before it starts.
+std::optional<std::uint64_t> FileSizeLimit() {
   rlimit limit{};
-  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-         static_cast<std::uint64_t>(end) > limit.rlim_cur;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  return limit.rlim_cur;
 }
 
 }  // namespace
 
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
     : environment_(environment ? std::move(environment)
-                               : [](const char* name) { return std::getenv(name); }) {}
+                               : [](const char* name) { return std::getenv(name); }),
+      fileSizeLimit_(FileSizeLimit()) {}
 
 OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
@@ -168,8 +168,11 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
 
 TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
                                           std::span<const std::uint8_t> bytes) {
-  // Written whole or not at all where the limit is known; SIGXFSZ is the caller's to ignore.
-  if (PastFileSizeLimit(offset + static_cast<std::int64_t>(bytes.size()))) return {{}, 0};
+  // The system would write up to the limit and then fail, leaving a record half written: such
+  // a write is not begun. SIGXFSZ is the caller's to ignore.
+  if (fileSizeLimit_ && static_cast<std::uint64_t>(offset) + bytes.size() > *fileSizeLimit_) {
+    return {{}, 0};
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = pwrite(handle, bytes.data() + done, bytes.size() - done,

@@ -1,6 +1,9 @@
 // The DOS file system on the Linux file system, paths resolved by dos_path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
 
@@ -30,6 +33,9 @@ class HostDosFileSystem : public DosFileSystem {
 
  private:
   EnvironmentLookup environment_;
+  // The file-size limit (RLIMIT_FSIZE) as the program was started with it, in bytes; none
+  // where it is unlimited. A write it would cut is not begun.
+  std::optional<std::uint64_t> fileSizeLimit_;
 };
 
 }  // namespace cdonline
