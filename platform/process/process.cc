@@ -51,12 +51,13 @@ class SpawnAttributes {
  public:
   explicit SpawnAttributes(bool sessionOfItsOwn) {
     posix_spawnattr_init(&attributes_);
-    // What this program ignores for itself the program gets at the default, unless the caller
-    // had it ignored (nohup, trap '' INT): then it stays ignored there too. Signals caught
-    // here are back at their defaults in the program anyway.
+    // What this program ignores for itself (the breaks while it waits, a closed pipe, the
+    // file-size limit's signal) the program gets at the default, unless the caller had it
+    // ignored (nohup, trap '' INT): then it stays ignored there too. Signals caught here are
+    // back at their defaults in the program anyway.
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE}) {
+    for (int signalNumber : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {
       if (!WasIgnoredAtStart(signalNumber)) sigaddset(&defaults, signalNumber);
     }
     sigset_t noneBlocked;

@@ -612,6 +612,19 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 0,
                   .data = Data::kUpdated,
                   .check = ExpectTheBackupIsTheOldDatabase},
+        // cdonline ignores the file-size limit's signal for itself; the interpreter gets it at
+        // its default, so here it ends by it and makes no copy.
+        TrustCase{.name = "FileSizeSignalIsAtItsDefaultInTheInterpreter",
+                  .prepare =
+                      [](Tree& tree) {
+                        UseInterpreter(tree, "ulimit -c 0\nkill -XFSZ $$\n" + std::string(kCopy));
+                        return std::string();
+                      },
+                  .exitStatus = 53,
+                  .report = "Error 53 at pgm-ctr: 12",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "SIGXFSZ",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         TrustCase{.name = "WorkDirectoryThatCanBeSearchedButNotListed",
                   .prepare =
                       [](Tree& tree) {
