@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   // A program run apart from the terminal shows its output through the console.
   ConsoleProgramOutput programOutput;
   HostProgramRunner runner(terminal.get(), &programOutput);
-  Host host{*display, *keyboard, files, runner, EnvironmentOfThisProcess()};
+  Host host{{files, runner, EnvironmentOfThisProcess()}, *display, *keyboard};
   // Before the run may take the ids of MWORK's owner.
   JobUsers users = JobUsers::AtStart(host.environment);
   RunScope run(host);

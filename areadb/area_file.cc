@@ -9,7 +9,7 @@
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
 #include "platform/base/ascii_case.h"
-#include "platform/host/host.h"
+#include "platform/services/host_services.h"
 
 namespace cdonline {
 
@@ -29,7 +29,7 @@ struct OpenFile {
   bool written = false;
 };
 
-DosFileSystem& Files() { return CurrentHost().files; }
+DosFileSystem& Files() { return CurrentServices().files; }
 std::optional<FileHandle> g_runLock;
 std::optional<FileIdentity> g_runFile;             // which file FAREA.DAT is for this run
 bool g_readOnlyMedium = false;                     // an opening met a read-only file system

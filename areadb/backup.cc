@@ -13,7 +13,7 @@
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
 #include "platform/files/environment.h"
-#include "platform/host/host.h"
+#include "platform/services/host_services.h"
 
 namespace cdonline {
 
@@ -51,7 +51,7 @@ ProgramEnd g_interpreterEnd;
 // been written since the pass that took the digest began: the copy holds what the pass read.
 // Reading it back would confirm only that, from the storage, as a clone shares no memory.
 bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileReader& data) {
-  DosFileSystem& files = CurrentHost().files;
+  DosFileSystem& files = CurrentServices().files;
   if (g_digest && !g_stampAtDigest) return false;
   if (files.CompareStoredExtents(data.Handle(), backup.Handle()) != StoredExtents::kAllShared) {
     return false;
@@ -65,7 +65,7 @@ bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileRea
 // stamp cannot show one, and FAREA.DAT is read again.
 bool DigestStandsFor(const AreaFileReader& data) {
   if (!g_digest || !g_stampAtDigest) return false;
-  return CurrentHost().files.StampContents(data.Handle()) == g_stampAtDigest;
+  return CurrentServices().files.StampContents(data.Handle()) == g_stampAtDigest;
 }
 
 }  // namespace
@@ -100,9 +100,9 @@ void BackupAreaFile() {
 }
 
 void VerifyBackup() {
-  AreaFileReader backup(CurrentHost().files, BackupFilePath());
+  AreaFileReader backup(CurrentServices().files, BackupFilePath());
   if (!backup.OpenStatus().Ok()) RaiseDosFailure(backup.OpenStatus(), kBackupUnreadable);
-  AreaFileReader data(CurrentHost().files, AreaFilePath());
+  AreaFileReader data(CurrentServices().files, AreaFilePath());
   if (!data.OpenStatus().Ok()) RaiseDosFailure(data.OpenStatus(), kDataFileUnreadable);
   RequireTheRunsAreaFile(data.Identity());
   // A second name of the database itself is no backup: it changes with every record.
@@ -162,12 +162,13 @@ const char* FindComspec(const std::vector<std::string>& environment) {
 }
 
 void RunCommand(const std::string& commandText) {
-  const std::vector<std::string>& environment = CurrentHost().environment;
+  const std::vector<std::string>& environment = CurrentServices().environment;
   const char* interpreter = FindComspec(environment);
   if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
   if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
-  ProgramResult result = CurrentHost().runner.Run(interpreter, {"/C", commandText}, environment);
+  ProgramResult result =
+      CurrentServices().runner.Run(interpreter, {"/C", commandText}, environment);
   if (!result.Ok()) RaiseDosFailure(result.status, kInterpreterFailed);
   g_interpreterEnd = result.end;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/process.h"
+#include "platform/services/program_runner.h"
 
 namespace cdonline {
 

@@ -2,15 +2,15 @@
 
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
-#include "platform/host/host.h"
+#include "platform/services/host_services.h"
 
 namespace cdonline {
 
 void RequireTrustedInterpreter() {
-  const std::vector<std::string>& environment = CurrentHost().environment;
+  const std::vector<std::string>& environment = CurrentServices().environment;
   const char* interpreter = FindComspec(environment);
   if (interpreter == nullptr || HasBadNameCharacter(interpreter)) return;
-  OwnerResult checked = CurrentHost().files.CheckProgramOfSuperuser(interpreter, environment);
+  OwnerResult checked = CurrentServices().files.CheckProgramOfSuperuser(interpreter, environment);
   if (!checked.reason.empty()) {
     RaiseFailure(ErrorNumber::kPathFileAccessError, locations::kInterpreterUnsafe, checked.reason);
   }

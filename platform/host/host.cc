@@ -7,7 +7,7 @@ namespace {
 Host* g_host = nullptr;
 }  // namespace
 
-HostScope::HostScope(Host& host) {
+HostScope::HostScope(Host& host) : services_(host) {
   if (g_host != nullptr) throw std::logic_error("a host scope is in force already");
   g_host = &host;
 }

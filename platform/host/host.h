@@ -1,34 +1,31 @@
 // The host services a run uses, given to it as one value for the length of a scope: the
-// screen, the keyboard, the files, the program runner and the environment. Nothing else keeps
-// a service: once the scope has ended, none is left behind for a later run or test to meet.
+// screen and the keyboard beside the services the database work uses (HostServices: the
+// files, the program runner and the environment). Nothing else keeps a service: once the
+// scope has ended, none is left behind for a later run or test to meet.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/files/dos_fs.h"
-#include "platform/process/process.h"
+#include "platform/services/host_services.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 
 namespace cdonline {
 
-struct Host {
+struct Host : HostServices {
   Display& display;
   Keyboard& keyboard;
-  DosFileSystem& files;
-  ProgramRunner& runner;
-  std::vector<std::string> environment;  // NAME=value, as the run was started with
 };
 
-// Makes `host` the host of the run until the scope ends, on every path out (a RunEnded
-// passing through included). Scopes do not nest.
+// Makes `host` the host of the run, and its services those of the run, until the scope ends,
+// on every path out (a RunEnded passing through included). Scopes do not nest.
 class HostScope {
  public:
   explicit HostScope(Host& host);
   ~HostScope();
   HostScope(const HostScope&) = delete;
   HostScope& operator=(const HostScope&) = delete;
+
+ private:
+  HostServicesScope services_;
 };
 
 // The host of the scope in force. Asking outside of one is a fault of the program

@@ -1,38 +1,15 @@
-// Starting another program and waiting for it to end.
+// Starting another program on the host and waiting for it to end.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/files/dos_fs.h"
 #include "platform/process/program_output.h"
+#include "platform/services/program_runner.h"
 #include "platform/terminal/terminal.h"
 
 namespace cdonline {
-
-// How a started program ended: its exit code, or the signal that ended it.
-struct ProgramEnd {
-  int exitCode = 0;
-  int signalNumber = 0;  // 0 when it exited
-};
-
-struct ProgramResult {
-  DosStatus status;  // of the start
-  ProgramEnd end;    // once it started
-  bool Ok() const { return status.Ok(); }
-};
-
-class ProgramRunner {
- public:
-  virtual ~ProgramRunner() = default;
-  // Starts the program that `dosPath` names (drive letters looked up in `environment`) with
-  // `arguments` and a copy of `environment`, waits for it to end and tells how it ended.
-  // Fails with the DOS code of a start failure: 2 no such file, 3 no such directory, 5 access
-  // denied, 8 out of memory, 11 not a program.
-  virtual ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment) = 0;
-};
 
 // When a program is kept apart from this process's terminal and descriptors: when this
 // process works as another user than the one who started it (WorksAsAnotherUser), or always

@@ -15,7 +15,7 @@ class Transcript : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);
     display_ = std::make_unique<PlainDisplay>(fds_[1]);
-    host_ = std::make_unique<Host>(Host{*display_, keyboard_, files_, runner_, {}});
+    host_ = std::make_unique<Host>(Host{{files_, runner_, {}}, *display_, keyboard_});
     scope_ = std::make_unique<HostScope>(*host_);
     StartConsole();
   }

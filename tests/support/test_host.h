@@ -43,11 +43,11 @@ struct TestHost {
   explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr,
                     HostInstall install = HostInstall::kNow)
       : display(size),
-        host{display,
-             keyboard,
-             otherFiles != nullptr ? *otherFiles : files,
-             runner,
-             {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}} {
+        host{{otherFiles != nullptr ? *otherFiles : files,
+              runner,
+              {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}},
+             display,
+             keyboard} {
     if (install == HostInstall::kNow) scope.emplace(host);
   }
   explicit TestHost(DosFileSystem& otherFiles) : TestHost({}, &otherFiles) {}
