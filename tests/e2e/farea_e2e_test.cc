@@ -243,12 +243,15 @@ TEST(Farea, ReadOnlyFileIsShown) {
 // cannot be compared.
 struct ChangesStatusCase {
   const char* name;
-  const char* backup;   // "same", "changed" (one byte), "missing", "directory"
+  const char* backup;   // "same", "changed" (one byte), "short" (one record), "piece" (ends in
+                        // 10 bytes, FAREA.DAT in the same 10 and two zero bytes), "missing",
+                        // "directory"
   bool database;        // whether FAREA.DAT exists
   const char* options;  // after --changes
   const char* output;   // where standard output goes: "pipe" or a file
   int status;
   std::string errors;
+  std::string shows = "";  // a line of the report
 };
 
 class FareaChangesStatus : public ::testing::TestWithParam<ChangesStatusCase> {};
@@ -260,10 +263,14 @@ TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
   // Two records of raw bytes: any 4096 bytes are a record.
   std::vector<std::uint8_t> bytes(2 * kAreaRecordLength, 0x20);
   bytes[100] = 0x41;
-  if (c.database) WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
   std::string backup = c.backup;
+  if (backup == "piece")
+    bytes.insert(bytes.end(), {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 0, 0});
+  if (c.database) WriteBytes(dir / "MWORK/FAREA.DAT", bytes);
   if (backup == "changed") bytes[kAreaRecordLength + 3000] ^= 0x01;
-  if (backup == "same" || backup == "changed") WriteBytes(dir / "MWORK/FAREA.006", bytes);
+  if (backup == "short") bytes.resize(kAreaRecordLength);
+  if (backup == "piece") bytes.resize(bytes.size() - 2);
+  if (backup != "missing" && backup != "directory") WriteBytes(dir / "MWORK/FAREA.006", bytes);
   if (backup == "directory") MakeDirectory(dir / "MWORK/FAREA.006");
   std::string command = "exec \"$0\" C: --changes " + std::string(c.options);
   if (std::string(c.output) != "pipe") command += " > " + std::string(c.output);
@@ -272,8 +279,12 @@ TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
   EXPECT_EQ(run.exitStatus, c.status) << run.errors;
   EXPECT_EQ(run.errors, c.errors);
   EXPECT_EQ(run.output.empty(), c.status == 2) << run.output;
+  EXPECT_NE(run.output.find(c.shows), std::string::npos) << run.output;
 }
 
+const std::string kPieceWarnings =
+    "farea: warning: C:\\MWORK\\FAREA.006: the last 10 bytes are not a whole record\n"
+    "farea: warning: C:\\MWORK\\FAREA.DAT: the last 12 bytes are not a whole record\n";
 const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: file not found (error 53)\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,6 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangesStatusCase{"AgreeAsJson", "same", true, "--json", "pipe", 0, ""},
         ChangesStatusCase{"Differ", "changed", true, "", "pipe", 1, ""},
         ChangesStatusCase{"DifferAsJson", "changed", true, "--json", "pipe", 1, ""},
+        ChangesStatusCase{"PieceDiffersInLength", "piece", true, "", "pipe", 1, kPieceWarnings,
+                          "Record 3: not a whole record: 10 bytes in FAREA.006, 12 in FAREA.DAT\n"},
+        ChangesStatusCase{"RecordOnlyInDatabaseAsJson", "short", true, "--json", "pipe", 1, "",
+                          "{\"record\": 2, \"onlyIn\": \"FAREA.DAT\"}"},
         ChangesStatusCase{"NoBackup", "missing", true, "", "pipe", 2, kNoBackup},
         ChangesStatusCase{"NoBackupAsJson", "missing", true, "--json", "pipe", 2, kNoBackup},
         ChangesStatusCase{"BackupIsADirectory", "directory", true, "", "pipe", 2,
