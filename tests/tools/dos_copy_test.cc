@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/case_name.h"
 
 #include "tests/support/scratch_dir.h"
@@ -22,6 +24,7 @@ class Copy : public ::testing::Test {
   void SetUp() override { MakeDirectory(dir / "mwork"); }
   CommandOutcome Run(const std::string& text) {
     return RunDosCommand(text, [this](const char* name) -> const char* {
+      if (std::string(name) == "DOS_DRIVE_D") return other.c_str();
       return std::string(name) == "DOS_DRIVE_C" ? root.c_str() : nullptr;
     });
   }
@@ -34,7 +37,14 @@ class Copy : public ::testing::Test {
   }
   ScratchDir dir;
   std::string root = dir.path();
+  std::string other = dir / "d";  // drive D:
 };
+
+std::vector<std::uint8_t> Numbered(size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
 
 TEST_F(Copy, CopiesBytesToANewUpperCaseName) {
   std::vector<std::uint8_t> bytes(10000);
@@ -54,6 +64,66 @@ TEST_F(Copy, ReplacesAnExistingDestinationWhole) {
   EXPECT_EQ(ReadBytes(dir / "mwork/farea.006"), (std::vector<std::uint8_t>{1, 2}));
   EXPECT_FALSE(FileExists(dir / "mwork/FAREA.006"));
 }
+
+TEST_F(Copy, GivesTheCopyTheSourcesModeLessTheUmask) {
+  WriteBytes(dir / "mwork/FAREA.DAT", {1, 2, 3});
+  chmod((dir / "mwork/FAREA.DAT").c_str(), 0644);
+  mode_t saved = umask(077);
+  CommandOutcome outcome = Run("copy C:\\mwork\\farea.dat C:\\mwork\\farea.006");
+  umask(saved);
+  EXPECT_TRUE(outcome.succeeded);
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "mwork/FAREA.006").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600U);
+}
+
+// Drive D: on a tmpfs of its own: neither a clone nor an in-kernel copy crosses file systems,
+// so the bytes go through read and write.
+struct OtherFileSystemCase {
+  const char* name;
+  const char* size;  // of the tmpfs
+  size_t bytes;      // of the source
+  std::vector<std::string> lines;
+};
+
+class CopyToAnotherFileSystem : public Copy,
+                                public ::testing::WithParamInterface<OtherFileSystemCase> {
+ protected:
+  void TearDown() override {
+    if (mounted) umount(other.c_str());
+  }
+  bool mounted = false;
+};
+
+TEST_P(CopyToAnotherFileSystem, CopiesWholeOrSaysWhyAndLeavesNothing) {
+  const OtherFileSystemCase& c = GetParam();
+  MakeDirectory(other);
+  std::string options = std::string("size=") + c.size;
+  if (geteuid() != 0 || mount("tmpfs", other.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    GTEST_SKIP() << "a tmpfs can be mounted only by root";
+  }
+  mounted = true;
+  std::vector<std::uint8_t> bytes = Numbered(c.bytes);
+  WriteBytes(dir / "mwork/FAREA.DAT", bytes);
+  CommandOutcome outcome = Run("copy C:\\mwork\\farea.dat D:\\farea.006");
+  EXPECT_EQ(outcome.lines, c.lines);
+  bool copied = c.lines.back() == "        1 file(s) copied.";
+  EXPECT_EQ(outcome.succeeded, copied);
+  EXPECT_EQ(EntriesIn(other), copied ? 1U : 0U);
+  if (copied) {
+    EXPECT_EQ(ReadBytes(other + "/FAREA.006"), bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyToAnotherFileSystem,
+    ::testing::Values(OtherFileSystemCase{"Fits", "4m", 300000, {"        1 file(s) copied."}},
+                      OtherFileSystemCase{
+                          "DoesNotFit",
+                          "64k",
+                          1000000,
+                          {"Insufficient disk space", "        0 file(s) copied."}}),
+    testing::CaseName());
 
 struct FailureCase {
   const char* name;
