@@ -1,7 +1,8 @@
 // The job on real file systems, each in an image file mounted through a loop device: ext4,
 // xfs and btrfs (where the copy can clone), a read-only mount and a nearly full one; the
-// check of a backup that is a clone, which is not read while it is one; and FAT and exFAT
-// through FUSE, which keep no permission bits. Needs root, loop devices and /dev/fuse; skipped
+// check of a backup that is a clone, which is not read while it is one; FAT and exFAT through
+// FUSE, which keep no permission bits; and the syncs that put doscmd's copy and its name on the
+// disk. Needs root, loop devices and /dev/fuse for the mounts; skipped
 // with the reason otherwise.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -209,6 +210,29 @@ bool TimesSettled(const std::string& path) {
     return t.tv_sec < now.tv_sec || (t.tv_sec == now.tv_sec && t.tv_nsec < now.tv_nsec);
   };
   return before(info.st_mtim) && before(info.st_ctim);
+}
+
+// The copy's name is on the disk only once its directory is: after the rename doscmd syncs
+// the directory, or a power cut can leave FAREA.006 without its new name.
+TEST(CopyOnTheDisk, DirectoryIsSyncedAfterTheRename) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsAllOffline());
+  std::string log = dir / "strace.log";
+  PlainRun run = RunPlain(
+      {"/usr/bin/strace", "-o", log, "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+       DoscmdProgram(), "/C", "copy", "C:\\mwork\\farea.dat", "C:\\mwork\\farea.006"},
+      {{"DOS_DRIVE_C", dir.path()}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  std::ifstream in(log);
+  bool renamed = false;
+  bool directorySynced = false;
+  for (std::string line; std::getline(in, line);) {
+    renamed = renamed || line.starts_with("rename");
+    bool ofTheDirectory = line.find("<" + dir.path() + "/MWORK>)") != std::string::npos;
+    directorySynced = directorySynced || (renamed && line.starts_with("fsync(") && ofTheDirectory);
+  }
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(directorySynced) << "no fsync of MWORK after the rename";
 }
 
 TEST_P(CloneCheck, CloneIsTakenAsTheBackupUnreadOnlyWhileItIsOneAndAlteredOneIsCaught) {
