@@ -1,6 +1,6 @@
 // The run's line in the system log. The built cdonline runs in a mount namespace of its own
-// where /dev is a directory holding the test's datagram socket as /dev/log, so the lines it
-// sends through syslog(3) arrive here whole. Needs root and unshare; skipped otherwise.
+// where /dev is a directory holding the test's datagram (or stream) socket as /dev/log, so the
+// lines it sends through syslog(3) arrive here whole. Needs root and unshare; skipped otherwise.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -23,13 +23,15 @@ namespace {
 // A socket bound at `path` that takes what syslog(3) sends to /dev/log.
 class LogSocket {
  public:
-  explicit LogSocket(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // A stream socket listens, as some log daemons have /dev/log: one connection a message.
+  LogSocket(const std::string& path, bool stream) : stream_(stream) {
+    fd_ = socket(AF_UNIX, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ =
-        fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    bound_ = fd_ >= 0 &&
+             bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+             (!stream || listen(fd_, 16) == 0);
   }
   ~LogSocket() {
     if (fd_ >= 0) close(fd_);
@@ -53,6 +55,19 @@ class LogSocket {
   std::vector<std::string> Messages() const {
     std::vector<std::string> messages;
     char buffer[4096];
+    if (stream_) {
+      // Each sender's connection read to its end, the NUL that ends the message taken off.
+      for (int connection; (connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        std::string message;
+        for (ssize_t got; (got = read(connection, buffer, sizeof buffer)) > 0;) {
+          message.append(buffer, static_cast<size_t>(got));
+        }
+        close(connection);
+        if (message.ends_with('\0')) message.pop_back();
+        messages.push_back(message);
+      }
+      return messages;
+    }
     for (ssize_t got; (got = recv(fd_, buffer, sizeof buffer, 0)) > 0;) {
       messages.emplace_back(buffer, static_cast<size_t>(got));
     }
@@ -60,6 +75,7 @@ class LogSocket {
   }
 
  private:
+  bool stream_ = false;
   int fd_ = -1;
   bool bound_ = false;
 };
@@ -75,6 +91,7 @@ struct LogCase {
   const char* fault = nullptr;  // for the fault library, in cdonline
   bool logStalled = false;      // the log's queue full, as a daemon that stopped reading leaves it
   bool nobodysWorkDirectory = false;  // MWORK given to nobody, so that root's run acts as nobody
+  bool streamLog = false;             // /dev/log a listening stream socket
 };
 
 // Who ran the job, at the end of each line: root here, acting as root.
@@ -87,7 +104,7 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace for the log socket needs root";
   ScratchDir dir;
   MakeDirectory(dir / "dev");
-  LogSocket log(dir / "dev/log");
+  LogSocket log(dir / "dev/log", c.streamLog);
   ASSERT_TRUE(log.Bound());
   WriteDatabase(dir.path(), c.database());
   std::map<std::string, std::string> environment =
@@ -198,6 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006); run by root "
                 "(uid 0), SUDO_USER=bbs as the environment claims, acting as nobody (uid 65534)",
                 nullptr,
+                false,
+                true},
+        LogCase{"PutOnlineToAStreamLog",
+                DiscsAllOffline,
+                {},
+                "y",
+                0,
+                "<13>",
+                "put disc 7 online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 2 records "
+                "changed; the backup is C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006)" +
+                    kByRoot,
+                nullptr,
+                false,
                 false,
                 true},
         // A log daemon that stopped reading: the line is dropped and the run ends as ever.
