@@ -1,11 +1,13 @@
 // The bytes the terminal display sends for a change of cells, on a terminal built on
 // capabilities written here by hand (readable stand-ins for real escape sequences), on a real
-// pseudo-terminal whose other side the test reads.
+// pseudo-terminal whose other side the test reads; and when a real entry's padding is due.
 #include "platform/terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 #include "tests/support/case_name.h"
 
 namespace cdonline {
@@ -215,6 +218,43 @@ TEST(TerminalOpen, RefusedWithoutCursorAddressingClearOrScroll) {
     EXPECT_EQ(Terminal::Open(pty.Fd(), capabilities), nullptr) << missing;
   }
 }
+
+// Whether the entry's normal padding is due at the terminal's speed, on a real terminfo entry.
+// hp2645 takes no XON/XOFF and pads at 9600 baud and above (pb#9600).
+struct PaddingCase {
+  const char* name;
+  speed_t speed;
+  bool due;
+};
+
+class NormalPadding : public ::testing::TestWithParam<PaddingCase> {};
+
+TEST_P(NormalPadding, IsDueFromThePaddingBaudRateUp) {
+  PseudoTerminal pty;
+  termios mode{};
+  ASSERT_EQ(tcgetattr(pty.Fd(), &mode), 0);
+  cfsetspeed(&mode, GetParam().speed);
+  ASSERT_EQ(tcsetattr(pty.Fd(), TCSANOW, &mode), 0);
+  // In a child: the entry stays loaded for the process, and TERM is the child's own.
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("TERM", "hp2645", 1);
+    unsetenv("NCURSES_NO_PADDING");
+    std::optional<TerminalCapabilities> capabilities = LoadTerminfo(pty.Fd());
+    _exit(!capabilities ? 2 : capabilities->normalPaddingDue ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no terminfo entry hp2645 (ncurses-term has it)";
+  EXPECT_EQ(WEXITSTATUS(status) == 1, GetParam().due);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, NormalPadding,
+                         ::testing::Values(PaddingCase{"Below", B4800, false},
+                                           PaddingCase{"AtThePaddingBaudRate", B9600, true},
+                                           PaddingCase{"Above", B19200, true}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace cdonline
