@@ -41,7 +41,8 @@ struct Tree {
   std::vector<std::string> arguments = {};  // in place of the prefix and the disc number
 };
 
-enum class Data { kUpdated, kUnchanged };
+// kReplaced: another file has taken FAREA.DAT's name, and the case's check looks at both.
+enum class Data { kUpdated, kUnchanged, kReplaced };
 
 struct TrustCase {
   const char* name;
@@ -107,7 +108,7 @@ TEST_P(Trust, RunDoesOnlyWhatTheCaseAllows) {
     EXPECT_EQ(run.output, "") << "the screen was drawn";
   }
   EXPECT_EQ(run.errors.find("\u202E"), std::string::npos) << "shown as it is: " << run.errors;
-  if (FileExists(tree.DataFile())) {
+  if (c.data != Data::kReplaced && FileExists(tree.DataFile())) {
     EXPECT_EQ(ReadBytes(tree.DataFile()),
               c.data == Data::kUpdated ? DiscSevenOnline(before) : before);
   }
@@ -296,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65546",
                   .data = Data::kUnchanged,
                   .check = ExpectRootsFileUnchanged},
+        // Root as a login or sudo gives it, in group 0: the run as the owner keeps none of
+        // root's groups, which could write root's file.
+        TrustCase{.name = "OwnersLinkToARootGroupWritableFileIsNeverOpenedByRootInGroupZero",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        LinkToRootsFile(tree, 0660);
+                        tree.wrapper = {"/usr/bin/setpriv", "--groups", "0", "--"};
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65538",
+                  .data = Data::kUnchanged,
+                  .check =
+                      [](const Tree& tree) {
+                        ExpectRootsFileUnchanged(tree);
+                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
+                      }},
         TrustCase{.name = "RootsOwnLinkKeepsWorking",
                   .prepare =
                       [](Tree& tree) {
@@ -375,6 +394,22 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65554",
                   .data = Data::kUnchanged,
                   .errorsHold = "; chmod g-w "},
+        // nobody's group has the number of nobody's user: still a group, not the owner.
+        TrustCase{.name = "RootRefusesADriveDirectoryAGroupCanWriteAboveAnOwnersWork",
+                  .prepare =
+                      [](Tree& tree) {
+                        passwd* nobody = getpwnam("nobody");
+                        if (nobody == nullptr) return std::string("no user nobody here");
+                        GiveToNobody(tree.dir.path());
+                        chown(tree.dir.path().c_str(), 0, nobody->pw_gid);
+                        chmod(tree.dir.path().c_str(), 0775);
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "can be written by group ",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         TrustCase{.name = "RootRefusesAWorkDirectoryOfAnotherUserBelowOne",
                   .prepare =
                       [](Tree& tree) {
@@ -543,6 +578,19 @@ INSTANTIATE_TEST_SUITE_P(
                         ExpectRootsFileUnchanged(tree);
                         EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
                       }},
+        // Its lock for writing is taken, the first read is refused: the read is what failed.
+        TrustCase{.name = "WriteOnlyDatabaseFailsAtItsFirstRead",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        chmod(tree.DataFile().c_str(), 0200);
+                        tree.asNobody = true;
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65542",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "reading a record of C:\\MWORK\\FAREA.DAT"},
         // ---- one file for the whole run, and a backup that is another file ----
         TrustCase{.name = "DatabaseSwappedDuringTheBackupEndsTheRunUnchanged",
                   .prepare =
@@ -556,6 +604,26 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 70 at pgm-ctr: 65555",
                   .data = Data::kUnchanged,
                   .errorsHold = "another file has taken its name"},
+        // The backup then differs from the file of that name, but the name is what changed.
+        TrustCase{.name = "DatabaseSwappedForAShorterOneDuringTheBackupEndsTheRunUnchanged",
+                  .prepare =
+                      [](Tree& tree) {
+                        UseInterpreter(tree, std::string(kCopy) +
+                                                 "\ncd \"$DOS_DRIVE_C/MWORK\" && mv FAREA.DAT old "
+                                                 "&& head -c 4096 old > FAREA.DAT");
+                        return std::string();
+                      },
+                  .exitStatus = 70,
+                  .report = "Error 70 at pgm-ctr: 65555",
+                  .data = Data::kReplaced,
+                  .errorsHold = "another file has taken its name",
+                  .check =
+                      [](const Tree& tree) {
+                        EXPECT_EQ(ReadBytes(tree.Work() + "/old"), DiscsAllOffline());
+                        std::vector<std::uint8_t> first = DiscsAllOffline();
+                        first.resize(4096);
+                        EXPECT_EQ(ReadBytes(tree.DataFile()), first);
+                      }},
         TrustCase{.name = "BackupThatIsAHardLinkOfTheDatabaseIsNoBackup",
                   .prepare =
                       [](Tree& tree) {
