@@ -91,6 +91,26 @@ TEST_F(Faults, RealFullDiskStopsTheRunBeforeAnyRecordChangesAndLeavesNoPartOfThe
   EXPECT_EQ(leftovers, std::vector<std::string>{"FAREA.DAT"});
 }
 
+// Another program of the host holds a lock on record 1 (its first 4096 bytes), as programs
+// that share FAREA.DAT lock a record they change: the run's own lock lies past every record.
+TEST_F(Faults, AnotherProgramsLockOnRecordOneDoesNotStopTheRun) {
+  MakeDirectory(Work());
+  std::vector<std::uint8_t> before = SpreadDatabase(8, 4);
+  WriteBytes(DataFile(), before);
+  int fd = open(DataFile().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock record {};
+  record.l_type = F_WRLCK;
+  record.l_whence = SEEK_SET;
+  record.l_start = 0;
+  record.l_len = 4096;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &record), 0);
+  PlainRun run = Run();
+  close(fd);  // the lock goes with it
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
+}
+
 struct DeviceFault {
   const char* name;
   const char* fault;
