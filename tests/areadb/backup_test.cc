@@ -323,6 +323,19 @@ INSTANTIATE_TEST_SUITE_P(
                      files.Inject(FsCall::kStamp, 1, FailWith(DosCode::kGeneralFailure));
                    },
                    [](auto& files) { files.AddClone(kCopy, kData); }, 0, 0, true},
+        // No stamp at all (a modification time ahead of the clock): a write after the pass
+        // cannot be told from the stamps, so the clone is read.
+        MadeBackup{"CloneOfADatabaseNeverStampedWrittenAfterThePass",
+                   [](auto& files) {
+                     for (int nth = 1; nth <= 3; ++nth) {
+                       files.Inject(FsCall::kStamp, nth, FailWith(DosCode::kGeneralFailure));
+                     }
+                   },
+                   [](auto& files) {
+                     RewriteOneByte(files, kData, 5000);
+                     files.AddClone(kCopy, kData);
+                   },
+                   57, 13, true},
         MadeBackup{"CopyWithOneByteDiffering",
                    {},
                    [](auto& files) {
