@@ -42,7 +42,7 @@ void Report(int fd, const std::string& event) { WriteAllTo(fd, event + "\n"); }
 // 'z' a stop key, 'b' bg, 'f' fg, 'p' its prompt once the job has ended. It reports "pid N",
 // "stopped", "continued", "exit N" and "prompted".
 [[noreturn]] void RunShell(int terminal, int commands, int events, std::vector<char*> argv,
-                           std::vector<char*> envp) {
+                           std::vector<char*> envp, Start start) {
   setsid();
   ioctl(terminal, TIOCSCTTY, 0);
   // A shell changes the terminal's foreground while it is not itself in it.
@@ -55,7 +55,7 @@ void Report(int fd, const std::string& event) { WriteAllTo(fd, event + "\n"); }
   pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(terminal, getpid());
+    if (start == Start::kForeground) tcsetpgrp(terminal, getpid());
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -66,7 +66,7 @@ void Report(int fd, const std::string& event) { WriteAllTo(fd, event + "\n"); }
     _exit(127);
   }
   setpgid(job, job);
-  tcsetpgrp(terminal, job);
+  if (start == Start::kForeground) tcsetpgrp(terminal, job);
   Report(events, "pid " + std::to_string(job));
   bool running = true;
   for (;;) {
@@ -157,7 +157,7 @@ struct EmulatedTerminal::Emulator {
 EmulatedTerminal::EmulatedTerminal(const std::string& term, int width, int height,
                                    const std::vector<std::string>& arguments,
                                    const std::map<std::string, std::string>& environment,
-                                   Answers answers)
+                                   Answers answers, Start start)
     : width_(width),
       height_(height),
       erasesInPenColour_(TerminfoEntryHas(term, "bce")),
@@ -201,7 +201,7 @@ EmulatedTerminal::EmulatedTerminal(const std::string& term, int width, int heigh
     close(controller_);
     close(toShell[1]);
     close(fromShell[0]);
-    RunShell(terminal_, toShell[0], fromShell[1], Pointers(argv), Pointers(envp));
+    RunShell(terminal_, toShell[0], fromShell[1], Pointers(argv), Pointers(envp), start);
   }
   close(toShell[0]);
   close(fromShell[1]);

@@ -18,6 +18,8 @@ namespace cdonline::testing {
 // What the emulator does with what it answers (the cursor position, for one): sent back at
 // once, held until ReleaseAnswers, or dropped.
 enum class Answers { kAtOnce, kHeld, kNever };
+// Where the job starts: as `prog` does, or as `prog &`, the terminal kept by the shell.
+enum class Start { kForeground, kBackground };
 
 class EmulatedTerminal {
  public:
@@ -28,7 +30,7 @@ class EmulatedTerminal {
   EmulatedTerminal(const std::string& term, int width, int height,
                    const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment,
-                   Answers answers = Answers::kAtOnce);
+                   Answers answers = Answers::kAtOnce, Start start = Start::kForeground);
   ~EmulatedTerminal();
   EmulatedTerminal(const EmulatedTerminal&) = delete;
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;

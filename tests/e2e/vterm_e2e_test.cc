@@ -293,6 +293,11 @@ TEST_P(CursorQuery, ReportStartsOnAFreshRowBelowTheInterpretersOutputAndNoAnswer
     ASSERT_TRUE(terminal.Answered());
     terminal.ReleaseAnswers();
   }
+  if (GetParam() == Answers::kNever) {
+    // Keys while the run waits once more for the answer: more than one read takes.
+    ASSERT_TRUE(terminal.WaitForText("Error"));
+    terminal.Type(std::string(300, 'a'));
+  }
   EXPECT_GT(terminal.WaitForExit(), 0);
   std::vector<std::string> rows = terminal.Rows();
   int copied = RowOf(rows, "        0 file(s) copied.");
@@ -313,6 +318,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, CursorQuery,
                                   : param.param == Answers::kHeld ? std::string("Late")
                                                                   : std::string("Never");
                          });
+
+// Started as `cdonline C: 7 &`: the shell keeps the terminal in its own mode until `fg`.
+TEST(Background, StartedThereTheRunLeavesTheTerminalsModeUntilTheForeground) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  EmulatedTerminal terminal("xterm", 80, 25, {CdonlineProgram(), "C:", "7"},
+                            JobEnvironment(dir.path()), Answers::kAtOnce, Start::kBackground);
+  // Waiting for the foreground, it no longer uses the processor.
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(terminal.ProgramPid()) == 'S'; }));
+  EXPECT_TRUE(Normal(terminal.Mode())) << "raw mode taken in the background";
+  terminal.ContinueInForeground();
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  ASSERT_TRUE(terminal.WaitFor([&] { return Raw(terminal.Mode()); }));
+  terminal.Type("n");
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  EXPECT_TRUE(Normal(terminal.Mode()));
+}
 
 // Ended by a signal at the question: what the shell writes next is in the terminal's own
 // colours, not in the run's light grey on black, and its mode is the normal one.
