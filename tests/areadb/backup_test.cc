@@ -324,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](auto& files) { files.AddClone(kCopy, kData); }, 0, 0, true},
         // No stamp at all (a modification time ahead of the clock): a write after the pass
-        // cannot be told from the stamps, so the clone is read.
+        // cannot be told from the stamps, so the clone is read, and compared with FAREA.DAT as
+        // it is now, of which it is an exact copy.
         MadeBackup{"CloneOfADatabaseNeverStampedWrittenAfterThePass",
                    [](auto& files) {
                      for (int nth = 1; nth <= 3; ++nth) {
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                      RewriteOneByte(files, kData, 5000);
                      files.AddClone(kCopy, kData);
                    },
-                   57, 13, true},
+                   0, 0, true},
         MadeBackup{"CopyWithOneByteDiffering",
                    {},
                    [](auto& files) {

@@ -325,8 +325,8 @@ TEST(Background, StartedThereTheRunLeavesTheTerminalsModeUntilTheForeground) {
   WriteDatabase(dir.path(), DiscsWithOneOnline());
   EmulatedTerminal terminal("xterm", 80, 25, {CdonlineProgram(), "C:", "7"},
                             JobEnvironment(dir.path()), Answers::kAtOnce, Start::kBackground);
-  // Waiting for the foreground, it no longer uses the processor.
-  ASSERT_TRUE(WaitUntil([&] { return ProcessState(terminal.ProgramPid()) == 'S'; }));
+  // Wanting the terminal, it stops itself until the foreground, as a job that reads does.
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(terminal.ProgramPid()) == 'T'; }));
   EXPECT_TRUE(Normal(terminal.Mode())) << "raw mode taken in the background";
   terminal.ContinueInForeground();
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
