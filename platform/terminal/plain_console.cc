@@ -1,101 +1,18 @@
 #include "platform/terminal/plain_console.h"
 
-#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 
 #include "platform/base/fd_io.h"
-#include "platform/base/signals.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace cdonline {
 namespace {
 // Written out once this much is waiting: few writes, and a buffer that stays small.
 constexpr size_t kFlushThreshold = 8 * 1024;
-
-// The terminal's mode while an answer is read without echo. Read by the signal handlers, so
-// plain data only; set while every signal is held.
-int g_echoFd = -1;
-volatile sig_atomic_t g_echoOff = 0;
-termios g_echoSaved{};
-termios g_echoQuiet{};
-bool g_echoHandlersInstalled = false;
-
-bool InForeground() { return InTerminalForeground(g_echoFd); }
-
-// Async-signal-safe: tcsetattr only.
-void GiveEchoBack() {
-  if (g_echoOff != 0) tcsetattr(g_echoFd, TCSANOW, &g_echoSaved);
-}
-
-// Installed with SA_RESETHAND: the signal, raised again, then ends the program as it would
-// have without this handler.
-void GiveEchoBackAndEnd(int signalNumber) {
-  GiveEchoBack();
-  g_echoOff = 0;
-  std::raise(signalNumber);
-}
-
-// Continued in the terminal's foreground while still reading: quiet again. A program
-// continued in the background leaves the terminal to the foreground's owner; the next
-// continue, when it is brought back, comes here again.
-void QuietAgain(int) {
-  int savedErrno = errno;
-  if (g_echoOff != 0 && InForeground()) tcsetattr(g_echoFd, TCSANOW, &g_echoQuiet);
-  errno = savedErrno;
-}
-
-// Stopped while reading: the shell and whatever runs meanwhile get a terminal that echoes.
-void StopWithEcho(int) {
-  int savedErrno = errno;
-  GiveEchoBack();
-  StopByDefaultAction();
-  QuietAgain(SIGCONT);
-  errno = savedErrno;
-}
-
-void InstallEchoHandlers() {
-  if (g_echoHandlersInstalled) return;
-  g_echoHandlersInstalled = true;
-  CatchEndingSignals(GiveEchoBackAndEnd);
-  CatchIfDefault(SIGTSTP, StopWithEcho, SA_RESTART);
-  CatchIfDefault(SIGCONT, QuietAgain, SA_RESTART);
-}
-
-// Echo is off for the lifetime of this object when `fd` is a terminal whose mode can be
-// changed, and the mode is given back on every way out: the end of the read, each signal
-// that ends the program, and a stop (the continued program reads quietly again).
-class EchoOff {
- public:
-  explicit EchoOff(int fd) {
-    termios saved{};
-    if (tcgetattr(fd, &saved) != 0) return;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    InstallEchoHandlers();
-    {
-      SignalsHeld held;
-      g_echoFd = fd;
-      g_echoSaved = saved;
-      g_echoQuiet = quiet;
-      g_echoOff = 1;
-    }
-    // Not with the signals held: a program in the background is stopped here (SIGTTOU)
-    // rather than change the mode under the foreground's feet.
-    if (tcsetattr(fd, TCSANOW, &quiet) != 0) g_echoOff = 0;
-  }
-  ~EchoOff() {
-    SignalsHeld held;
-    GiveEchoBack();
-    g_echoOff = 0;
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-};
-
 }  // namespace
 
 PlainDisplay::PlainDisplay(int fd, ScreenSize size)
@@ -165,8 +82,10 @@ std::optional<Key> PlainKeyboard::WaitKey() {
   // A terminal in its normal mode gives a whole line at a time: the answer is its first
   // byte (Enter alone is the Enter key), and the rest is read too, so that nothing typed
   // reaches the next program to read the terminal. Nothing typed is echoed, as a key read
-  // from the keyboard is not.
-  EchoOff quiet(fd_);
+  // from the keyboard is not. The terminal's mode is given back at the end of the read and on
+  // every way out; in the background the program first stops until it is in the foreground.
+  TerminalMode quiet;
+  if (quiet.OpenQuiet(fd_)) quiet.WaitForForeground();
   std::array<unsigned char, 256> line{};
   ssize_t got = ReadRetrying(fd_, line.data(), line.size());
   if (got <= 0) return std::nullopt;

@@ -43,7 +43,8 @@ class PlainDisplay : public Display {
 // Keys are the bytes of standard input, read only while the program waits for a key: the
 // non-blocking test never reports one, so an answer given in advance answers the question.
 // From a terminal a key is a whole line: its first byte, the rest consumed; the line is read
-// with echo off, and the terminal's mode is given back on every way out, signals included.
+// with echo off (a mode of TerminalMode), and the terminal's mode is given back on every way
+// out, signals included.
 class PlainKeyboard : public Keyboard {
  public:
   explicit PlainKeyboard(int fd) : fd_(fd) {}

@@ -36,24 +36,27 @@ bool TerminalMode::InForeground() const { return InTerminalForeground(fd_); }
 // Async-signal-safe: tcsetattr and write only.
 void TerminalMode::RestoreSavedMode() {
   if (applied_ == 0) return;
-  tcsetattr(fd_, TCSAFLUSH, &saved_);
-  ssize_t ignored = write(fd_, resetBytes_.data(), resetLength_);
-  (void)ignored;
+  tcsetattr(fd_, switchWhen_, &saved_);
+  if (resetLength_ > 0) {
+    ssize_t ignored = write(fd_, resetBytes_.data(), resetLength_);
+    (void)ignored;
+  }
   applied_ = 0;
 }
 
 // Async-signal-safe. What was typed while raw mode was off was typed to a terminal in its
-// normal mode, for whoever had it then: it is dropped, not taken as an answer.
-void TerminalMode::ApplyRawMode() {
-  if (tcsetattr(fd_, TCSAFLUSH, &raw_) == 0) applied_ = 1;
+// normal mode, for whoever had it then: raw mode drops it, not taking it as an answer.
+void TerminalMode::ApplyOwnMode() {
+  if (tcsetattr(fd_, switchWhen_, &own_) == 0) applied_ = 1;
 }
 
-// In the foreground raw mode is taken again and the screen wants a redraw. In the background
+// In the foreground the program's mode is taken again and the screen wants a redraw. In the
+// background
 // (`bg`) the terminal belongs to the shell: it is left alone, and the shell's `fg` continues
 // this program once more, in the foreground.
 void TerminalMode::ContinuedInForeground() {
   if (wanted_ != 0 && InForeground()) {
-    if (applied_ == 0) ApplyRawMode();
+    if (applied_ == 0) ApplyOwnMode();
     continued_ = 1;
   }
 }
@@ -80,7 +83,7 @@ void TerminalMode::StopCooked(int) {
   if (open != nullptr) open->RestoreSavedMode();
   StopByDefaultAction();
   // Continued, or never stopped (the system drops a stop for a process group that no shell
-  // controls): either way the run goes on, in raw mode again where it has the terminal.
+  // controls): either way the run goes on, in its own mode again where it has the terminal.
   if (open != nullptr) open->ContinuedInForeground();
   errno = savedErrno;
 }
@@ -114,15 +117,33 @@ bool TerminalMode::Open(int fd, const std::string& resetBytes) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  switchWhen_ = TCSAFLUSH;
+  leaveWhen_ = TCSADRAIN;
+  return Begin(fd, saved, raw, resetBytes);
+}
+
+bool TerminalMode::OpenQuiet(int fd) {
+  if (AnyOpen()) return false;
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return false;
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  switchWhen_ = TCSANOW;
+  leaveWhen_ = TCSANOW;
+  return Begin(fd, saved, quiet, "");
+}
+
+bool TerminalMode::Begin(int fd, const termios& saved, const termios& own,
+                         const std::string& resetBytes) {
   InstallHandlers();
   SignalsHeld held;
   fd_ = fd;
   saved_ = saved;
-  raw_ = raw;
+  own_ = own;
   resetLength_ = std::min(resetBytes.size(), resetBytes_.size());
   std::copy_n(resetBytes.begin(), resetLength_, resetBytes_.begin());
-  // Started in the background: raw mode waits for the foreground (WaitForForeground).
-  if (InForeground() && tcsetattr(fd, TCSAFLUSH, &raw_) != 0) return false;
+  // Started in the background: the mode waits for the foreground (WaitForForeground).
+  if (InForeground() && tcsetattr(fd, switchWhen_, &own_) != 0) return false;
   applied_ = InForeground() ? 1 : 0;
   wanted_ = 1;
   g_open.store(this);
@@ -141,7 +162,7 @@ void TerminalMode::Leave() {
   // Signals are held, so a change from the background would not stop this program: it is
   // never made there (the mode then is the shell's already).
   if (applied_ == 0 || !InForeground()) return;
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  tcsetattr(fd_, leaveWhen_, &saved_);
   applied_ = 0;
 }
 
@@ -149,7 +170,7 @@ void TerminalMode::Reenter() {
   SignalsHeld held;
   if (wanted_ != 0 || fd_ < 0) return;
   wanted_ = 1;
-  if (applied_ == 0 && InForeground() && tcsetattr(fd_, TCSADRAIN, &raw_) == 0) applied_ = 1;
+  if (applied_ == 0 && InForeground() && tcsetattr(fd_, leaveWhen_, &own_) == 0) applied_ = 1;
 }
 
 void TerminalMode::DiscardInput() {
@@ -175,7 +196,7 @@ bool TerminalMode::WaitForForeground() {
     waited = true;
   }
   if (wanted_ != 0 && applied_ == 0 && InForeground()) {
-    ApplyRawMode();
+    ApplyOwnMode();
     continued_ = 1;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);

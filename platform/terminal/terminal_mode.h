@@ -1,9 +1,11 @@
-// Raw mode of the terminal: saved and restored in one place, and restored on every way out:
-// each signal that ends the program, std::terminate, and a stop (SIGTSTP). Raw mode is on the
-// terminal only while this program is in the terminal's foreground process group: continued
-// in the background (`bg`) it leaves the terminal as the shell has it and stops itself again,
-// and it takes raw mode again, and asks for a redraw, once it is continued in the foreground
-// (`fg`).
+// The terminal's modes: the one that was there saved, and the program's own (raw mode for the
+// full screen, or echo off while plain mode reads an answer) restored over it in one place,
+// and the saved one given back on every way out: each signal that ends the program,
+// std::terminate, and a stop (SIGTSTP). The program's mode is on the terminal only while this
+// program is in the terminal's foreground process group: continued in the background (`bg`)
+// it leaves the terminal as the shell has it and stops itself again, and it takes its mode
+// again, and asks for a redraw, once it is continued in the
+// foreground (`fg`).
 #pragma once
 
 #include <termios.h>
@@ -33,23 +35,27 @@ class TerminalMode {
   // background, the switch waits for the foreground. A signal whose action is not the default
   // when a mode is first opened (ignored by nohup, or caught by a sanitizer) keeps that action.
   bool Open(int fd, const std::string& resetBytes);
+  // The same for echo off: the saved mode with nothing typed echoed, lines still edited and
+  // read whole, keys still signals; every change made at once (TCSANOW), so nothing typed is
+  // dropped. Nothing is written when a signal gives the mode back.
+  bool OpenQuiet(int fd);
   // The saved mode back, and the signal handlers no longer reach this object. Safe to call
   // twice.
   void Close();
 
   // Puts the saved mode back (for another program, or at the end). Safe to call twice.
   void Leave();
-  // Switches back to raw mode after Leave (in the foreground; else once there).
+  // Switches back to the program's mode after Leave (in the foreground; else once there).
   void Reenter();
   // Drops what was typed to the terminal and not yet read (in the foreground only).
   void DiscardInput();
   // Returns at once in the foreground; in the background stops the program's process group
   // (SIGTTOU, so the shell sees a stopped job whose `fg` continues it; where no stop can be
-  // made, it waits for a continue in the foreground), then takes raw mode (when wanted) and
-  // notes that the screen wants a redraw. Nothing may be written to the terminal or read from
-  // it in the background. True when it stopped or waited.
+  // made, it waits for a continue in the foreground), then takes the program's mode (when
+  // wanted) and notes that the screen wants a redraw. Nothing may be written to the terminal or
+  // read from it in the background. True when it stopped or waited.
   bool WaitForForeground();
-  // True once after the program was continued in the foreground with raw mode wanted (the
+  // True once after the program was continued in the foreground with its mode wanted (the
   // screen wants a redraw); false otherwise.
   bool TakeContinued();
   // The terminal's suspend character (VSUSP, `stty susp`, normally Ctrl+Z) as the saved mode
@@ -68,17 +74,24 @@ class TerminalMode {
   // Async-signal-safe, as is all the handlers do.
   bool InForeground() const;
   void RestoreSavedMode();
-  void ApplyRawMode();
+  void ApplyOwnMode();
   void ContinuedInForeground();
+  bool Begin(int fd, const termios& saved, const termios& own, const std::string& resetBytes);
 
-  // Read by the signal handlers, so plain data only. Raw mode is wanted from Open to Leave
-  // (and again from Reenter); it is applied only while the program is in the foreground.
+  // Read by the signal handlers, so plain data only. The program's mode is wanted from Open to
+  // Leave (and again from Reenter); it is applied only while the program is in the foreground.
   int fd_ = -1;
   volatile sig_atomic_t wanted_ = 0;
   volatile sig_atomic_t applied_ = 0;
   volatile sig_atomic_t continued_ = 0;
+  // When a change takes effect: for a switch of the signal handlers and the wait for the
+  // foreground, and for Leave and Reenter. Raw mode drops what was typed for the terminal's
+  // normal mode (TCSAFLUSH) and lets what was written drain first (TCSADRAIN); echo off
+  // changes at once.
+  int switchWhen_ = TCSAFLUSH;
+  int leaveWhen_ = TCSADRAIN;
   termios saved_{};
-  termios raw_{};
+  termios own_{};
   std::array<char, 128> resetBytes_{};
   size_t resetLength_ = 0;
 };
