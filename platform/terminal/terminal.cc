@@ -11,6 +11,11 @@
 namespace cdonline {
 namespace {
 
+// What waits is sent at least this often while output keeps coming, and once this much
+// waits, so the buffer stays small however fast it grows.
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+constexpr size_t kFlushSize = 8 * 1024;
+
 // The signal handlers restore one terminal's mode; a second one would be left raw.
 void RefuseSecondTerminal() {
   if (TerminalMode::AnyOpen()) {
@@ -57,13 +62,30 @@ std::string Terminal::Output(const char* name) const {
   return out;
 }
 
-void Terminal::Write(const std::string& bytes) const { WriteAll(fd_, bytes); }
+void Terminal::Put(const std::string& capability, int linesAffected) {
+  Append(out_, capability, linesAffected);
+}
+
+bool Terminal::FlushDue() const {
+  return out_.size() >= kFlushSize ||
+         std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval;
+}
+
+void Terminal::Flush() {
+  if (!out_.empty()) {
+    WaitForForeground();
+    WriteAll(fd_, out_);
+    out_.clear();
+  }
+  lastFlush_ = std::chrono::steady_clock::now();
+}
 
 void Terminal::WaitForForeground() { mode_.WaitForForeground(); }
 
 void Terminal::HandOver() {
   WaitForForeground();
-  Write(Output("cnorm"));
+  Put(Text("cnorm"));
+  Flush();
   mode_.Leave();
 }
 
@@ -77,7 +99,10 @@ void Terminal::DiscardInput() { mode_.DiscardInput(); }
 // The stop handler that raw mode installed does it all, as for a SIGTSTP from outside.
 void Terminal::Suspend() { std::raise(SIGTSTP); }
 
-void Terminal::Restore() { mode_.Leave(); }
+void Terminal::Restore() {
+  Flush();
+  mode_.Leave();
+}
 
 void Terminal::Close() { mode_.Close(); }
 

@@ -1,12 +1,14 @@
-// The terminal the run is shown on: its capabilities and their output routine, its raw mode
-// (terminal_mode), and handing it over to another program and taking it back. The
-// terminal display and the terminal keyboard work through it; the program runner hands it
-// over. One terminal is open at a time: the signal handlers restore its mode.
+// The terminal the run is shown on: its capabilities and their output routine, its output
+// buffer, its raw mode (terminal_mode), and handing it over to another program and taking it
+// back. The terminal display and the terminal keyboard work through it; the program runner
+// hands it over. One terminal is open at a time: the signal handlers restore its mode.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_mode.h"
@@ -30,7 +32,7 @@ class Terminal {
   int Fd() const { return fd_; }
 
   // A string capability as the entry holds it (padding and parameters still in it): null, or
-  // empty text, when the terminal lacks it. Each is sent with Append.
+  // empty text, when the terminal lacks it. Each is sent with Put.
   const char* String(const char* name) const { return capabilities_.String(name); }
   std::string Text(const char* name) const { return capabilities_.Text(name); }
   bool Flag(const char* name) const { return capabilities_.Flag(name); }
@@ -42,10 +44,20 @@ class Terminal {
   void Append(std::string& out, const std::string& capability, int linesAffected = 1) const;
   // The bytes to send for a capability without parameters: empty when absent.
   std::string Output(const char* name) const;
-  // Sends `bytes`. A terminal that went away must not stop the run: then they are dropped.
-  void Write(const std::string& bytes) const;
 
-  // For another program: the cursor is shown and the saved mode is back.
+  // The output buffer, so that the terminal is written in few large pieces: what is drawn is
+  // put here, and Flush sends it. A capability goes through terminfo's output routine (as
+  // Append), text as it is.
+  void Put(const std::string& capability, int linesAffected = 1);
+  void PutText(std::string_view text) { out_.append(text); }
+  // True when what waits is to be sent now: enough of it, or some time since the last send,
+  // so that output that keeps coming is seen as it comes.
+  bool FlushDue() const;
+  // Sends what waits, once in the foreground (WaitForForeground). A terminal that went away
+  // must not stop the run: then it is dropped.
+  void Flush();
+
+  // For another program: what waits is sent, the cursor is shown and the saved mode is back.
   void HandOver();
   // After it: raw mode again, and `onTakenBack` (what that program left on the screen is not
   // known to the display).
@@ -77,7 +89,7 @@ class Terminal {
   // are dropped and the redraw is due. Where SIGTSTP is ignored, nothing happens.
   void Suspend();
 
-  // At the end of the run: the saved mode is back. Safe to call twice.
+  // At the end of the run: what waits is sent and the saved mode is back. Safe to call twice.
   void Restore();
   // The saved mode is back and the terminal is no longer open: another one may be opened.
   // Safe to call twice.
@@ -89,6 +101,8 @@ class Terminal {
   int fd_;
   TerminalCapabilities capabilities_;
   TerminalMode mode_;
+  std::string out_;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
   std::function<void()> onTakenBack_;
   std::function<void()> onContinued_;
 };

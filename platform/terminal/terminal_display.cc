@@ -10,10 +10,6 @@
 namespace cdonline {
 namespace {
 
-constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-// Output is also sent once this much is waiting, so the buffer stays small however fast it
-// grows.
-constexpr size_t kFlushSize = 8 * 1024;
 // How long an answer to the cursor query that did not come in time is still awaited at the
 // end of the run.
 constexpr auto kLateAnswerWait = std::chrono::milliseconds(1000);
@@ -51,7 +47,6 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   // An erase in colour leaves default-coloured cells on such a terminal.
   paintBlanks_ = !caps_.colour.empty() && !terminal.Flag("bce");
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
-  lastFlush_ = std::chrono::steady_clock::now();
   Put(caps_.attributesOff);
   Put(caps_.colour);
   // A continue noticed while a key is awaited: the screen comes back at once.
@@ -69,7 +64,7 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
-  terminal_.Append(out_, capability, linesAffected);
+  terminal_.Put(capability, linesAffected);
 }
 
 int& TerminalDisplay::Shown(int row, int col) {
@@ -109,7 +104,9 @@ void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t
   if (wouldScroll && caps_.autoMarginsOff.empty()) return;  // this terminal cannot show it
   MoveTo(row, col);
   if (wouldScroll) Put(caps_.autoMarginsOff);
-  AppendCp437AsUtf8(glyph, out_);
+  std::string bytes;
+  AppendCp437AsUtf8(glyph, bytes);
+  terminal_.PutText(bytes);
   if (wouldScroll) Put(caps_.autoMarginsOn);
   shown = glyph;
   if (col < size_.width) {
@@ -169,10 +166,7 @@ void TerminalDisplay::Redraw() {
 }
 
 void TerminalDisplay::FlushIfDue() {
-  if (out_.size() >= kFlushSize ||
-      std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
-    Flush();
-  }
+  if (terminal_.FlushDue()) Flush();
 }
 
 void TerminalDisplay::PaintErasedBlanks() {
@@ -192,9 +186,7 @@ void TerminalDisplay::Flush() {
 void TerminalDisplay::Send() {
   PaintErasedBlanks();
   if (!cursorLeftByProgram_) MoveTo(cursorRow_, cursorCol_);
-  terminal_.Write(out_);
-  out_.clear();
-  lastFlush_ = std::chrono::steady_clock::now();
+  terminal_.Flush();
 }
 
 void TerminalDisplay::RestoreCursorShape() { Put(caps_.cursorNormal); }
@@ -209,8 +201,7 @@ void TerminalDisplay::TakenBack() {
 std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
   if (!cursorLeftByProgram_) return std::nullopt;
   terminal_.WaitForForeground();
-  terminal_.Write(out_);
-  out_.clear();
+  terminal_.Flush();
   std::string request;
   terminal_.Append(request, caps_.cursorReport);
   std::optional<CellPosition> at = AskCursorPosition(terminal_.Fd(), request);

@@ -2,7 +2,6 @@
 // screen (never the alternate one), so what the run showed stays after it ends.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,14 +44,15 @@ class TerminalDisplay : public Display {
   };
   static constexpr int kUnknown = 0;
 
-  // Appends a capability through the terminal's output routine, so its padding is honoured.
+  // Puts a capability in the terminal's output through its output routine, so its padding is
+  // honoured.
   void Put(const std::string& capability, int linesAffected = 1);
   void MoveTo(int row, int col);
   void ForgetScreen();
   // Shows again every cell known to be on the screen, after the terminal was taken away.
   void Redraw();
   void FlushIfDue();
-  // Sends what is waiting, with the cursor where it is wanted.
+  // Has the terminal send what waits, with the cursor where it is wanted.
   void Send();
   // What an erase leaves in a cell: a blank, or one still to be written in colour.
   int ErasedGlyph() const;
@@ -75,8 +75,6 @@ class TerminalDisplay : public Display {
   bool paintBlanks_ = false;
   int realRow_ = kUnknown, realCol_ = kUnknown;
   int cursorRow_ = 1, cursorCol_ = 1;
-  std::string out_;
-  std::chrono::steady_clock::time_point lastFlush_;
   // Until something is drawn after another program ran, the cursor stays where that program
   // left it, so that it can still be asked for.
   bool cursorLeftByProgram_ = false;
