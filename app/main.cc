@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
       display = std::make_unique<TerminalDisplay>(
           *terminal, TerminalOptions{noColour == nullptr || noColour[0] == '\0'});
       if (isatty(STDIN_FILENO) != 0) {
-        keyboard = std::make_unique<TerminalKeyboard>(*terminal, STDIN_FILENO);
+        keyboard = std::make_unique<TerminalKeyboard>(*terminal, STDIN_FILENO, *display);
       }
     } else {
       display = std::make_unique<PlainDisplay>(STDOUT_FILENO);

@@ -91,7 +91,7 @@ void Terminal::HandOver() {
 
 void Terminal::TakeBack() {
   mode_.Reenter();
-  if (onTakenBack_) onTakenBack_();
+  ++takeBacks_;
 }
 
 void Terminal::DiscardInput() { mode_.DiscardInput(); }
@@ -105,14 +105,5 @@ void Terminal::Restore() {
 }
 
 void Terminal::Close() { mode_.Close(); }
-
-bool Terminal::TakeRedrawDue() {
-  WaitForForeground();
-  return mode_.TakeContinued();
-}
-
-void Terminal::RedrawIfContinued() {
-  if (TakeRedrawDue() && onContinued_) onContinued_();
-}
 
 }  // namespace cdonline

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,23 +58,19 @@ class Terminal {
 
   // For another program: what waits is sent, the cursor is shown and the saved mode is back.
   void HandOver();
-  // After it: raw mode again, and `onTakenBack` (what that program left on the screen is not
-  // known to the display).
+  // After it: raw mode again, and one more take-back counted (TakeBacks).
   void TakeBack();
-  void OnTakenBack(std::function<void()> action) { onTakenBack_ = std::move(action); }
 
-  // What brings the screen back after the program was stopped and continued, for those who
-  // wait on the terminal without drawing on it (the keyboard).
-  void OnContinued(std::function<void()> redraw) { onContinued_ = std::move(redraw); }
-  // Runs it if the screen wants a redraw (TakeRedrawDue). Called where the program notices an
-  // interruption and before it reads the terminal: a wait for a key.
-  void RedrawIfContinued();
-  // After waiting for the foreground (WaitForForeground): true once when the program was
-  // continued since the last call, so the screen wants a redraw. Before the display writes.
-  bool TakeRedrawDue();
+  // What happened to the terminal, as counts that only grow: whoever draws on it or waits on
+  // it keeps the counts it saw last and compares, nobody is called back. A take-back: what
+  // the other program left on the screen is not known. A continue in the foreground after a
+  // stop: the screen wants a redraw (counted at the latest in WaitForForeground, which is to
+  // be called before the counts are read).
+  unsigned TakeBacks() const { return takeBacks_; }
+  unsigned Continues() const { return mode_.Continues(); }
   // Before the terminal is written to or read from: in the background (a stop, then `bg`)
   // stops the program until it is continued in the foreground, where raw mode is taken again
-  // and the redraw is due. Returns at once in the foreground.
+  // and a continue counted. Returns at once in the foreground.
   void WaitForForeground();
 
   // Drops what was typed to the terminal and not read yet.
@@ -86,7 +81,7 @@ class Terminal {
   int SuspendCharacter() const { return mode_.SuspendCharacter(); }
   // Stops the program as that byte does in the normal mode (SIGTSTP): the terminal is given
   // back first; continued in the foreground, raw mode is taken again, keys typed meanwhile
-  // are dropped and the redraw is due. Where SIGTSTP is ignored, nothing happens.
+  // are dropped and a continue counted. Where SIGTSTP is ignored, nothing happens.
   void Suspend();
 
   // At the end of the run: what waits is sent and the saved mode is back. Safe to call twice.
@@ -103,8 +98,7 @@ class Terminal {
   TerminalMode mode_;
   std::string out_;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
-  std::function<void()> onTakenBack_;
-  std::function<void()> onContinued_;
+  unsigned takeBacks_ = 0;
 };
 
 }  // namespace cdonline

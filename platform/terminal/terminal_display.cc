@@ -47,20 +47,25 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   // An erase in colour leaves default-coloured cells on such a terminal.
   paintBlanks_ = !caps_.colour.empty() && !terminal.Flag("bce");
   shown_.assign(static_cast<size_t>(size_.width * size_.height), kUnknownGlyph);
+  seenTakeBacks_ = terminal.TakeBacks();
+  seenContinues_ = terminal.Continues();
   Put(caps_.attributesOff);
   Put(caps_.colour);
-  // A continue noticed while a key is awaited: the screen comes back at once.
-  terminal_.OnContinued([this] {
-    Redraw();
-    Send();
-  });
-  terminal_.OnTakenBack([this] { TakenBack(); });
 }
 
-TerminalDisplay::~TerminalDisplay() {
-  Finish();
-  terminal_.OnContinued(nullptr);
-  terminal_.OnTakenBack(nullptr);
+TerminalDisplay::~TerminalDisplay() { Finish(); }
+
+void TerminalDisplay::LookForTakeBack() {
+  if (terminal_.TakeBacks() == seenTakeBacks_) return;
+  seenTakeBacks_ = terminal_.TakeBacks();
+  TakenBack();
+}
+
+void TerminalDisplay::RedrawIfContinued() {
+  terminal_.WaitForForeground();
+  if (terminal_.Continues() == seenContinues_) return;
+  seenContinues_ = terminal_.Continues();
+  Redraw();
 }
 
 void TerminalDisplay::Put(const std::string& capability, int linesAffected) {
@@ -94,6 +99,7 @@ void TerminalDisplay::MoveTo(int row, int col) {
 }
 
 void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
+  LookForTakeBack();
   cursorLeftByProgram_ = false;
   int& shown = Shown(row, col);
   // An unchanged cell is skipped, unless the cursor stands on it: writing it then costs less
@@ -117,12 +123,14 @@ void TerminalDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t
 }
 
 void TerminalDisplay::SetCursor(int row, int col) {
+  LookForTakeBack();
   cursorRow_ = row;
   cursorCol_ = col;
   FlushIfDue();
 }
 
 void TerminalDisplay::ScrollUp(std::uint8_t) {
+  LookForTakeBack();
   cursorLeftByProgram_ = false;
   // A line feed on the bottom row scrolls the whole window, as the screen model does.
   MoveTo(size_.height, realRow_ == size_.height && realCol_ != kUnknown ? realCol_ : 1);
@@ -136,6 +144,7 @@ void TerminalDisplay::ScrollUp(std::uint8_t) {
 int TerminalDisplay::ErasedGlyph() const { return paintBlanks_ ? kUncolouredBlank : ' '; }
 
 void TerminalDisplay::Clear(std::uint8_t) {
+  LookForTakeBack();
   // Without colour the clear is made with the attributes reset, so every cell shows the
   // terminal's own colours.
   Put(caps_.attributesOff);
@@ -179,7 +188,8 @@ void TerminalDisplay::PaintErasedBlanks() {
 }
 
 void TerminalDisplay::Flush() {
-  if (terminal_.TakeRedrawDue()) Redraw();
+  LookForTakeBack();
+  RedrawIfContinued();
   Send();
 }
 
@@ -189,7 +199,10 @@ void TerminalDisplay::Send() {
   terminal_.Flush();
 }
 
-void TerminalDisplay::RestoreCursorShape() { Put(caps_.cursorNormal); }
+void TerminalDisplay::RestoreCursorShape() {
+  LookForTakeBack();
+  Put(caps_.cursorNormal);
+}
 
 void TerminalDisplay::TakenBack() {
   ForgetScreen();
@@ -199,6 +212,7 @@ void TerminalDisplay::TakenBack() {
 }
 
 std::optional<CellPosition> TerminalDisplay::CursorAfterProgram() {
+  LookForTakeBack();
   if (!cursorLeftByProgram_) return std::nullopt;
   terminal_.WaitForForeground();
   terminal_.Flush();
@@ -235,7 +249,8 @@ void TerminalDisplay::DropLateAnswer() {
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (terminal_.TakeRedrawDue()) Redraw();
+  LookForTakeBack();
+  RedrawIfContinued();
   PaintErasedBlanks();  // while the run's colours are still set
   Put(caps_.attributesOff);
   Put(caps_.cursorNormal);

@@ -60,8 +60,13 @@ class TerminalDisplay : public Display {
   void PaintErasedBlanks();
   int& Shown(int row, int col);
 
-  // What another program left on the screen is not known; the cursor stands where it left it.
+  // Asked of the terminal before each step: after another program had it, what that program
+  // left on the screen is not known, and the cursor stands where it left it (TakenBack).
+  void LookForTakeBack();
   void TakenBack();
+  // Asked before output is sent: once the program was continued after a stop, everything
+  // known to be on the screen is shown again.
+  void RedrawIfContinued();
   // Before the terminal is given back after a cursor query that went unanswered: its late
   // answer and whatever else came is dropped.
   void DropLateAnswer();
@@ -80,6 +85,9 @@ class TerminalDisplay : public Display {
   bool cursorLeftByProgram_ = false;
   bool answerOutstanding_ = false;
   bool finished_ = false;
+  // The terminal's counts (Terminal::TakeBacks, Terminal::Continues) when last looked at.
+  unsigned seenTakeBacks_ = 0;
+  unsigned seenContinues_ = 0;
 };
 
 }  // namespace cdonline

@@ -13,9 +13,11 @@ namespace {
 constexpr int kEscapeTimeMs = 25;
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, int fd)
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, int fd, Display& screen)
     : terminal_(terminal),
       fd_(fd),
+      screen_(screen),
+      seenContinues_(terminal.Continues()),
       table_(BuildKeyTable([&terminal](const char* name) { return terminal.String(name); })) {}
 
 bool TerminalKeyboard::ReadMore(Wait wait) {
@@ -25,8 +27,13 @@ bool TerminalKeyboard::ReadMore(Wait wait) {
   int ready;
   for (;;) {
     // Never read in the background, where a read would stop the program (SIGTTIN) and the
-    // line typed is the shell's. A stop and continue comes here while a key is awaited.
-    terminal_.RedrawIfContinued();
+    // line typed is the shell's. A stop and continue comes here while a key is awaited: the
+    // screen, flushed, finds the continue and is drawn again.
+    terminal_.WaitForForeground();
+    if (terminal_.Continues() != seenContinues_) {
+      seenContinues_ = terminal_.Continues();
+      screen_.Flush();
+    }
     ready = poll(&request, 1, timeout);
     if (ready >= 0 || errno != EINTR) break;
   }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/terminal/display.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
@@ -11,8 +12,10 @@ namespace cdonline {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  // Reads from `fd`, a terminal; its keys are those of `terminal`'s capabilities.
-  TerminalKeyboard(Terminal& terminal, int fd);
+  // Reads from `fd`, a terminal; its keys are those of `terminal`'s capabilities. `screen`,
+  // the display on `terminal`, is flushed when the terminal was continued during a wait, so
+  // that it finds the continue and is drawn again at once. Both must outlive it.
+  TerminalKeyboard(Terminal& terminal, int fd, Display& screen);
   // Every byte that arrives is a key, the suspend character too: typed before the wait, it
   // is type-ahead.
   std::optional<Key> PollKey() override;
@@ -29,6 +32,8 @@ class TerminalKeyboard : public Keyboard {
 
   Terminal& terminal_;
   int fd_;
+  Display& screen_;
+  unsigned seenContinues_;
   std::vector<KeySequence> table_;
   std::vector<std::uint8_t> pending_;
   bool endOfInput_ = false;

@@ -16,6 +16,7 @@ namespace {
 // Close, each with every signal held, so a handler sees a whole mode or none.
 std::atomic<TerminalMode*> g_open{nullptr};
 static_assert(std::atomic<TerminalMode*>::is_always_lock_free, "read in signal handlers");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in signal handlers");
 
 // The handlers are installed once, when the first mode is opened, and stay: with no mode open
 // they only end or stop the program as the default action would.
@@ -57,7 +58,7 @@ void TerminalMode::ApplyOwnMode() {
 void TerminalMode::ContinuedInForeground() {
   if (wanted_ != 0 && InForeground()) {
     if (applied_ == 0) ApplyOwnMode();
-    continued_ = 1;
+    continues_.fetch_add(1);
   }
 }
 
@@ -197,7 +198,7 @@ bool TerminalMode::WaitForForeground() {
   }
   if (wanted_ != 0 && applied_ == 0 && InForeground()) {
     ApplyOwnMode();
-    continued_ = 1;
+    continues_.fetch_add(1);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return waited;
@@ -206,12 +207,6 @@ bool TerminalMode::WaitForForeground() {
 int TerminalMode::SuspendCharacter() const {
   if (fd_ < 0 || (saved_.c_lflag & ISIG) == 0 || saved_.c_cc[VSUSP] == _POSIX_VDISABLE) return -1;
   return saved_.c_cc[VSUSP];
-}
-
-bool TerminalMode::TakeContinued() {
-  if (continued_ == 0) return false;
-  continued_ = 0;
-  return true;
 }
 
 }  // namespace cdonline

@@ -4,13 +4,14 @@
 // std::terminate, and a stop (SIGTSTP). The program's mode is on the terminal only while this
 // program is in the terminal's foreground process group: continued in the background (`bg`)
 // it leaves the terminal as the shell has it and stops itself again, and it takes its mode
-// again, and asks for a redraw, once it is continued in the
+// again, and counts a continue (the screen wants a redraw), once it is continued in the
 // foreground (`fg`).
 #pragma once
 
 #include <termios.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <string>
 
@@ -52,12 +53,12 @@ class TerminalMode {
   // Returns at once in the foreground; in the background stops the program's process group
   // (SIGTTOU, so the shell sees a stopped job whose `fg` continues it; where no stop can be
   // made, it waits for a continue in the foreground), then takes the program's mode (when
-  // wanted) and notes that the screen wants a redraw. Nothing may be written to the terminal or
-  // read from it in the background. True when it stopped or waited.
+  // wanted) and counts a continue. Nothing may be written to the terminal or read from it in
+  // the background. True when it stopped or waited.
   bool WaitForForeground();
-  // True once after the program was continued in the foreground with its mode wanted (the
-  // screen wants a redraw); false otherwise.
-  bool TakeContinued();
+  // How often the program was continued in the foreground with its mode wanted, so that the
+  // screen wants a redraw: it only grows, and whoever draws compares it with what it saw last.
+  unsigned Continues() const { return continues_.load(); }
   // The terminal's suspend character (VSUSP, `stty susp`, normally Ctrl+Z) as the saved mode
   // has it, where that mode lets it stop a program (ISIG); -1 where it has none. In raw mode
   // it arrives as a byte like any other.
@@ -83,7 +84,7 @@ class TerminalMode {
   int fd_ = -1;
   volatile sig_atomic_t wanted_ = 0;
   volatile sig_atomic_t applied_ = 0;
-  volatile sig_atomic_t continued_ = 0;
+  std::atomic<unsigned> continues_{0};
   // When a change takes effect: for a switch of the signal handlers and the wait for the
   // foreground, and for Leave and Reenter. Raw mode drops what was typed for the terminal's
   // normal mode (TCSAFLUSH) and lets what was written drain first (TCSADRAIN); echo off
