@@ -18,6 +18,7 @@
 
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/terminal_mode.h"
 #include "tests/support/case_name.h"
 
 namespace cdonline {
@@ -58,6 +59,12 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int Fd() const { return terminal_; }
+  // Keys typed on the terminal.
+  void Type(const std::string& keys) {
+    if (write(controller_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      throw std::runtime_error("keys not typed");
+    }
+  }
 
   // Everything sent to the terminal so far: a mark is sent after it and read up to.
   std::string Sent() {
@@ -255,6 +262,56 @@ INSTANTIATE_TEST_SUITE_P(Speeds, NormalPadding,
                                            PaddingCase{"AtThePaddingBaudRate", B9600, true},
                                            PaddingCase{"Above", B19200, true}),
                          testing::CaseName());
+// What is drawn waits in the terminal's buffer until it is flushed, and another program gets
+// the terminal only after it: that program's output comes after the run's, never inside it.
+TEST(TerminalOutput, WaitsForAFlushAndGoesBeforeAnotherProgram) {
+  PseudoTerminal pty;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(pty.Fd(), Capabilities());
+  ASSERT_NE(terminal, nullptr);
+  terminal->PutText("ab");
+  terminal->Put("<sgr0>");
+  EXPECT_EQ(pty.Sent(), "");
+  terminal->HandOver();
+  EXPECT_EQ(pty.Sent(), "ab<sgr0><cnorm>");
+  terminal->TakeBack();
+}
+
+// Plain mode reads its answer as a line with echo off: the line is still edited and read
+// whole, and when the mode is given back what was typed stays there to be read.
+TEST(TerminalModeEchoOff, KeepsLinesAndTypedKeysAndGivesTheModeBack) {
+  PseudoTerminal pty;
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.Fd(), &before), 0);
+  {
+    TerminalMode quiet;
+    ASSERT_TRUE(quiet.OpenQuiet(pty.Fd()));
+    termios during{};
+    ASSERT_EQ(tcgetattr(pty.Fd(), &during), 0);
+    EXPECT_EQ(during.c_lflag & static_cast<tcflag_t>(ECHO | ECHONL), 0u);
+    EXPECT_EQ(during.c_lflag & static_cast<tcflag_t>(ICANON | ISIG),
+              before.c_lflag & static_cast<tcflag_t>(ICANON | ISIG));
+    pty.Type("y\n");
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.Fd(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  pollfd typed{pty.Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 10000), 1) << "the typed line was dropped";
+  char line[8] = {};
+  EXPECT_EQ(read(pty.Fd(), line, sizeof line), 2);
+  EXPECT_STREQ(line, "y\n");
+}
+
+// The handlers give back one mode: echo off is refused while a terminal's raw mode is open.
+TEST(TerminalModeEchoOff, RefusedWhileATerminalIsOpen) {
+  PseudoTerminal first, second;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(first.Fd(), Capabilities());
+  ASSERT_NE(terminal, nullptr);
+  TerminalMode quiet;
+  EXPECT_FALSE(quiet.OpenQuiet(second.Fd()));
+  terminal->Close();
+  EXPECT_TRUE(quiet.OpenQuiet(second.Fd()));
+}
 
 }  // namespace
 }  // namespace cdonline
