@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/terminfo.h"
 #include "platform/terminal/terminal_mode.h"
+#include "platform/terminal/terminfo.h"
 #include "tests/support/case_name.h"
 
 namespace cdonline {
