@@ -3,16 +3,12 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/put_online.h"
-#include "areadb/area_file.h"
-#include "areadb/backup.h"
 
 namespace cdonline {
 namespace {
 
-void ForgetRunState() {
-  ResetAreaFiles();  // closes what is still open, releases the lock, clears the drive prefix
-  ResetBackupDigest();
-  ForgetInterpreterEnd();
+// The driver's own values of a run; the database's are the session's.
+void ForgetRunValues() {
   CdNumber = 0;
   AreaCount = 0;
   RecordsChanged = 0;
@@ -22,10 +18,10 @@ void ForgetRunState() {
 }  // namespace
 
 RunScope::RunScope(Host& host) : hostScope_(host) {
-  ForgetRunState();
+  ForgetRunValues();
   StartConsole();
 }
 
-RunScope::~RunScope() { ForgetRunState(); }
+RunScope::~RunScope() { ForgetRunValues(); }
 
 }  // namespace cdonline

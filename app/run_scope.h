@@ -1,10 +1,13 @@
-// One run's lifetime. While a RunScope lives, `host` is the run's host and the console has
-// started on it; the run's state (the disc number, the record count, the records changed, the
-// drive prefix, the area files, the run lock and the backup's digest) starts empty. On every
-// way out the run's files are closed and its lock released while the host is still there,
-// and all of it is forgotten, so nothing is left for a later run or test to meet.
+// One run's lifetime. While a RunScope lives, `host` is the run's host, the database's run
+// state is its AreaSession (the area files, the run lock, the run file, the backup's digest and
+// the interpreter's end, areadb/area_session.h) and the console has started on the host; the
+// run's values (the disc number, the record count, the records changed, the signals held in the
+// update, the drive prefix) start empty. On every way out the session closes the run's files
+// and releases its lock while the host is still there, and all of it is forgotten, so nothing
+// is left for a later run or test to meet.
 #pragma once
 
+#include "areadb/area_session.h"
 #include "platform/host/host.h"
 
 namespace cdonline {
@@ -18,6 +21,7 @@ class RunScope {
 
  private:
   HostScope hostScope_;
+  AreaSession session_;  // ends before the host does
 };
 
 }  // namespace cdonline

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/console.h"
-#include "areadb/area_file.h"
 #include "platform/host/host.h"
 
 namespace cdonline {
@@ -20,7 +19,6 @@ void ReportFailure(ErrorNumber number, ErrorLocation location) {
 
 int FinishRun(const RunEnded& end) {
   if (end.IsFailure()) ReportFailure(end.errorNumber, end.location);
-  CloseEveryAreaFile();
   CurrentHost().display.RestoreCursorShape();
   CurrentHost().display.Finish();
   return ExitStatusOf(end);

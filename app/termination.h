@@ -13,9 +13,9 @@ namespace cdonline {
 // location is known (not 0), " at pgm-ctr:" with the location. Nothing follows it.
 void ReportFailure(ErrorNumber number, ErrorLocation location);
 
-// What main does with the end of a run: shows the report of a failure, closes every file the
-// run still has open, restores the cursor shape and leaves the screen as it stands. Returns
-// the exit status (ExitStatusOf).
+// What main does with the end of a run: shows the report of a failure, restores the cursor
+// shape and leaves the screen as it stands. Returns the exit status (ExitStatusOf). The files
+// the run still has open are closed once, as its RunScope ends.
 int FinishRun(const RunEnded& end);
 
 }  // namespace cdonline

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "areadb/area_record.h"
+#include "areadb/area_session.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
 #include "platform/base/ascii_case.h"
@@ -22,31 +23,10 @@ namespace {
 
 // Call sites of the database unit, as failure locations.
 
-struct OpenFile {
-  FileHandle handle;
-  FileAccess access;
-  bool device;
-  bool written = false;
-};
+using OpenFile = AreaSession::OpenFile;
 
 DosFileSystem& Files() { return CurrentServices().files; }
-std::optional<FileHandle> g_runLock;
-std::optional<FileIdentity> g_runFile;             // which file FAREA.DAT is for this run
-bool g_readOnlyMedium = false;                     // an opening met a read-only file system
-std::string g_refusedOwner;                        // see RefusedAreaDirectoryOwner
-std::vector<std::optional<OpenFile>> g_openFiles;  // file number n at index n - 1
-
-std::int16_t TakeFreeFileNumber() {
-  auto free = std::find(g_openFiles.begin(), g_openFiles.end(), std::nullopt);
-  if (free == g_openFiles.end()) free = g_openFiles.insert(free, std::nullopt);
-  return static_cast<std::int16_t>(free - g_openFiles.begin() + 1);
-}
-
-OpenFile* FileNamed(std::int16_t number) {
-  if (number < 1 || static_cast<size_t>(number) > g_openFiles.size()) return nullptr;
-  auto& slot = g_openFiles[static_cast<size_t>(number - 1)];
-  return slot ? &*slot : nullptr;
-}
+AreaSession& Session() { return CurrentSession(); }
 
 void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
   if (!status.Ok()) RaiseDosFailure(status, location);
@@ -86,17 +66,17 @@ void WorkAsAreaDirectoryOwner() {
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
   OwnerResult owner = Files().WorkAsOwnerOf(path);
   if (!owner.reason.empty()) {
-    g_refusedOwner = owner.owner;
+    Session().refusedOwner = owner.owner;
     RaiseFailure(ErrorNumber::kPathFileAccessError, kDirectoryUnsafe, owner.reason);
   }
   // A directory that is not there is what the first opening would have found.
   FailUnlessOk(owner.status, kOpenFailed);
 }
 
-const std::string& RefusedAreaDirectoryOwner() { return g_refusedOwner; }
+const std::string& RefusedAreaDirectoryOwner() { return Session().refusedOwner; }
 
 void RequireTheRunsAreaFile(const FileIdentity& identity) {
-  if (g_runFile && identity != *g_runFile) {
+  if (Session().runFile && identity != *Session().runFile) {
     RaiseFailure(ErrorNumber::kPermissionDenied, kDataFileReplaced,
                  "another file has taken its name since the run began; nothing was changed "
                  "since then");
@@ -127,15 +107,15 @@ void TakeRunLock(const OpenResult& opened) {
       }
       RaiseDosFailure(locked.status, kLockFailed);
     }
-    g_runLock = locked.lock;
+    Session().runLock = locked.lock;
   }
-  g_runFile = opened.identity;
+  Session().runFile = opened.identity;
 }
 
 }  // namespace
 
 void OpenAreaFile() {
-  AreaFileNumber = TakeFreeFileNumber();
+  AreaFileNumber = Session().TakeFreeFileNumber();
   std::string path = AreaFilePath();
   // Wildcards and the other characters DOS never allows in a name are a bad file name.
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
@@ -143,25 +123,24 @@ void OpenAreaFile() {
   FileAccess access = FileAccess::kReadWrite;
   if (opened.status.Is(DosCode::kFileNotFound)) {
     DosStatus created = Files().Create(path);
-    g_readOnlyMedium = g_readOnlyMedium || created.Is(DosCode::kWriteProtected);
+    Session().readOnlyMedium = Session().readOnlyMedium || created.Is(DosCode::kWriteProtected);
     FailUnlessOk(created, kCreateFailed);
     opened = Files().Open(path, access);
   }
-  g_readOnlyMedium = g_readOnlyMedium || opened.status.Is(DosCode::kWriteProtected);
+  Session().readOnlyMedium = Session().readOnlyMedium || opened.status.Is(DosCode::kWriteProtected);
   for (FileAccess fallback : {FileAccess::kWriteOnly, FileAccess::kReadOnly}) {
     if (opened.status.Ok() || opened.status.deviceFault) break;
     access = fallback;
     opened = Files().Open(path, access);
   }
   FailUnlessOk(opened.status, kOpenFailed);
-  if (!g_runFile) {
+  if (!Session().runFile) {
     TakeRunLock(opened);
-  } else if (opened.identity != *g_runFile) {
+  } else if (opened.identity != *Session().runFile) {
     Files().Close(opened.handle);
     RequireTheRunsAreaFile(opened.identity);
   }
-  g_openFiles[static_cast<size_t>(AreaFileNumber - 1)] =
-      OpenFile{opened.handle, access, opened.characterDevice};
+  Session().Keep(AreaFileNumber, OpenFile{opened.handle, access, opened.characterDevice});
 }
 
 namespace {
@@ -175,12 +154,12 @@ void RequireTheNameOfTheWrittenFile() {
   bool nameGone =
       named.status.Is(DosCode::kFileNotFound) || named.status.Is(DosCode::kPathNotFound);
   if (!named.status.Ok() && !nameGone) RaiseDosFailure(named.status, kDataFileReplacedInUpdate);
-  if (nameGone || named.identity != *g_runFile) {
+  if (nameGone || named.identity != *Session().runFile) {
     RaiseFailure(ErrorNumber::kPermissionDenied, kDataFileReplacedInUpdate,
                  "another file was put in its place during the update; the records were written "
                  "to the file that had the name when the run began (device " +
-                     std::to_string(g_runFile->device) + ", inode " +
-                     std::to_string(g_runFile->file) +
+                     std::to_string(Session().runFile->device) + ", inode " +
+                     std::to_string(Session().runFile->file) +
                      "), which no longer has it, and the file now named FAREA.DAT was not changed");
   }
 }
@@ -188,10 +167,10 @@ void RequireTheNameOfTheWrittenFile() {
 }  // namespace
 
 void CloseAreaFile() {
-  OpenFile* file = FileNamed(AreaFileNumber);
+  OpenFile* file = Session().FileNamed(AreaFileNumber);
   if (file == nullptr) return;
   OpenFile closing = *file;
-  g_openFiles[static_cast<size_t>(AreaFileNumber - 1)].reset();
+  Session().Forget(AreaFileNumber);
   // Records written are on the storage before the file counts as closed; a flush or close
   // that fails would otherwise lose them without a word.
   if (closing.written) {
@@ -202,12 +181,12 @@ void CloseAreaFile() {
     }
   }
   FailUnlessStored(Files().Close(closing.handle), kCloseFailed);
-  if (closing.written && g_runFile) RequireTheNameOfTheWrittenFile();
+  if (closing.written && Session().runFile) RequireTheNameOfTheWrittenFile();
 }
 
 void ReadArea(std::int16_t recordNumber) {
   if (recordNumber < 1) return;
-  OpenFile* file = FileNamed(AreaFileNumber);
+  OpenFile* file = Session().FileNamed(AreaFileNumber);
   if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kReadNotOpen);
   if (file->device) RaiseFailure(ErrorNumber::kBadFileMode, kReadDevice);
   if (file->access == FileAccess::kWriteOnly)
@@ -219,7 +198,7 @@ void ReadArea(std::int16_t recordNumber) {
 
 void WriteArea(std::int16_t recordNumber) {
   if (recordNumber < 1) return;
-  OpenFile* file = FileNamed(AreaFileNumber);
+  OpenFile* file = Session().FileNamed(AreaFileNumber);
   if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kWriteNotOpen);
   if (file->device) RaiseFailure(ErrorNumber::kBadFileMode, kWriteDevice);
   if (file->access == FileAccess::kReadOnly)
@@ -231,7 +210,7 @@ void WriteArea(std::int16_t recordNumber) {
 }
 
 std::int32_t CountAreas() {
-  OpenFile* file = FileNamed(AreaFileNumber);
+  OpenFile* file = Session().FileNamed(AreaFileNumber);
   if (file == nullptr) RaiseFailure(ErrorNumber::kBadFileNumber, kCountNotOpen);
   LengthResult length = Files().Length(file->handle);
   FailUnlessOk(length.status, kCountFailed);
@@ -240,7 +219,7 @@ std::int32_t CountAreas() {
 }
 
 std::optional<ContentStamp> StampOfOpenAreaFile() {
-  OpenFile* file = FileNamed(AreaFileNumber);
+  OpenFile* file = Session().FileNamed(AreaFileNumber);
   if (file == nullptr || file->device) return std::nullopt;
   return Files().StampContents(file->handle);
 }
@@ -251,30 +230,7 @@ void OpenAndReadArea(std::int16_t recordNumber) {
   ReadArea(recordNumber);
 }
 
-void CloseEveryAreaFile() {
-  // The run is ending already: what these closes report can change nothing of it.
-  for (auto& slot : g_openFiles) {
-    if (slot) {
-      if (slot->written) Files().Flush(slot->handle);
-      Files().Close(slot->handle);
-    }
-    slot.reset();
-  }
-  if (g_runLock) Files().ReleaseLock(*g_runLock);
-  g_runLock.reset();
-  g_runFile.reset();
-}
-
-bool AreaFileOnReadOnlyMedium() { return g_readOnlyMedium; }
-
-void ResetAreaFiles() {
-  CloseEveryAreaFile();
-  g_readOnlyMedium = false;
-  g_refusedOwner.clear();
-  g_openFiles.clear();
-  AreaFileNumber = 0;
-  DrivePrefix.clear();
-}
+bool AreaFileOnReadOnlyMedium() { return Session().readOnlyMedium; }
 
 void WriteAreaAndClose(std::int16_t recordNumber) {
   if (recordNumber < 1) return;

@@ -1,6 +1,7 @@
 // FAREA.DAT, moved record by record between the file and AreaBuffer, on the host's files. Record n
 // occupies bytes (n - 1) * 4096 .. n * 4096 - 1. No operation returns a failure: each ends the run
-// with its ErrorNumber (error_tables) at a location of the database unit.
+// with its ErrorNumber (error_tables) at a location of the database unit. Each works on the
+// current AreaSession (area_session.h), which holds the open files and the run lock.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,7 @@ const std::string& RefusedAreaDirectoryOwner();
 // Fails with 64 for * or ? in the path, else with the number of the last attempt's failure
 // (76 for a missing \MWORK, 75 for access denied, ...).
 // The run's first opening fixes which file FAREA.DAT is for the whole run and takes the run
-// lock on it, held to the end of the run, so that no second run works on it at the same time
+// lock on it, held to the end of the session, so that no second run works on it at the same time
 // (70 while another run holds it); other programs are not kept out. A later opening that
 // finds another file under the name fails with 70 before anything is read or written.
 void OpenAreaFile();
@@ -79,16 +80,9 @@ void OpenAndReadArea(std::int16_t recordNumber);
 // one): a check of a file opened as FAREA.DAT by another way than OpenAreaFile.
 void RequireTheRunsAreaFile(const FileIdentity& identity);
 
-// Closes every file the run has open and releases the run lock (at the end of a run). Also
-// forgets the file numbers and which file FAREA.DAT was.
-void CloseEveryAreaFile();
-
 // Whether an opening of FAREA.DAT found its file system read-only (so it could be opened for
 // reading only, or not be created): what a failure report should be explained with.
 bool AreaFileOnReadOnlyMedium();
-
-// Back to the state at start, for tests: no open files, AreaFileNumber 0, empty DrivePrefix.
-void ResetAreaFiles();
 
 // Shorter forms for a caller that moves one record at a time (the put-online run does not use
 // them). Like every opening, ReadAreaOnce and WriteAreaOnce take a new file number into

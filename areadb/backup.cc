@@ -10,6 +10,7 @@
 #include "areadb/area_file.h"
 #include "areadb/area_file_reader.h"
 #include "areadb/area_record.h"
+#include "areadb/area_session.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
 #include "platform/files/environment.h"
@@ -32,60 +33,57 @@ Result Checked(Result result, ErrorLocation location) {
   return result;
 }
 
-// The digest of the records a pass took in, and how many.
-using DigestState = std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)>;
+// The digest of the records a pass took in.
+using DigestState = std::unique_ptr<XXH3_state_t, DigestStateFree>;
 
 DigestState NewDigest() {
-  DigestState state(XXH3_createState(), &XXH3_freeState);
+  DigestState state(XXH3_createState());
   if (!state) throw std::bad_alloc();
   XXH3_128bits_reset(state.get());
   return state;
 }
 
-DigestState g_digest(nullptr, &XXH3_freeState);
-std::int64_t g_digestedRecords = 0;
-std::optional<ContentStamp> g_stampAtDigest;  // FAREA.DAT's as the pass began
-ProgramEnd g_interpreterEnd;
+BackupDigest& Digest() { return CurrentSession().digest; }
 
 // FAREA.006 is a clone of FAREA.DAT (the two share every stored extent), and FAREA.DAT has not
 // been written since the pass that took the digest began: the copy holds what the pass read.
 // Reading it back would confirm only that, from the storage, as a clone shares no memory.
 bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileReader& data) {
   DosFileSystem& files = CurrentServices().files;
-  if (g_digest && !g_stampAtDigest) return false;
+  const BackupDigest& digest = Digest();
+  if (digest.state && !digest.stampAtStart) return false;
   if (files.CompareStoredExtents(data.Handle(), backup.Handle()) != StoredExtents::kAllShared) {
     return false;
   }
   // Stamped after the extents were looked at: a write changes the stamp before its bytes land.
-  return !g_digest || files.StampContents(data.Handle()) == g_stampAtDigest;
+  return !digest.state || files.StampContents(data.Handle()) == digest.stampAtStart;
 }
 
 // The digest speaks for FAREA.DAT as it is now only while its stamp is the one taken as the
 // pass began: a write since (another program ignores the run lock), or a file system whose
 // stamp cannot show one, and FAREA.DAT is read again.
 bool DigestStandsFor(const AreaFileReader& data) {
-  if (!g_digest || !g_stampAtDigest) return false;
-  return CurrentServices().files.StampContents(data.Handle()) == g_stampAtDigest;
+  const BackupDigest& digest = Digest();
+  if (!digest.state || !digest.stampAtStart) return false;
+  return CurrentServices().files.StampContents(data.Handle()) == digest.stampAtStart;
 }
 
 }  // namespace
 
+void DigestStateFree::operator()(XXH3_state_s* state) const { XXH3_freeState(state); }
+
 void StartBackupDigest() {
-  g_digest = NewDigest();
-  g_digestedRecords = 0;
-  g_stampAtDigest = StampOfOpenAreaFile();
+  BackupDigest& digest = Digest();
+  digest.state = NewDigest();
+  digest.records = 0;
+  digest.stampAtStart = StampOfOpenAreaFile();
 }
 
 void AddRecordToBackupDigest() {
-  if (!g_digest) return;
-  XXH3_128bits_update(g_digest.get(), AreaBuffer.data(), AreaBuffer.size());
-  ++g_digestedRecords;
-}
-
-void ResetBackupDigest() {
-  g_digest.reset();
-  g_digestedRecords = 0;
-  g_stampAtDigest.reset();
+  BackupDigest& digest = Digest();
+  if (!digest.state) return;
+  XXH3_128bits_update(digest.state.get(), AreaBuffer.data(), AreaBuffer.size());
+  ++digest.records;
 }
 
 std::string BackupCommandText() {
@@ -121,7 +119,7 @@ void VerifyBackup() {
   std::vector<std::uint8_t> copied(kCompareChunk);
   // The records of the digest: FAREA.006 alone is read.
   std::int64_t digested =
-      DigestStandsFor(data) ? g_digestedRecords * static_cast<std::int64_t>(kAreaRecordLength) : 0;
+      DigestStandsFor(data) ? Digest().records * static_cast<std::int64_t>(kAreaRecordLength) : 0;
   if (digested > length) RaiseFailure(kNotACopy, kBackupDiffers);
   if (digested > 0) {
     DigestState copy = NewDigest();
@@ -133,7 +131,8 @@ void VerifyBackup() {
       XXH3_128bits_update(copy.get(), copied.data(), got);
       offset += static_cast<std::int64_t>(got);
     }
-    if (XXH128_isEqual(XXH3_128bits_digest(copy.get()), XXH3_128bits_digest(g_digest.get())) == 0) {
+    if (XXH128_isEqual(XXH3_128bits_digest(copy.get()),
+                       XXH3_128bits_digest(Digest().state.get())) == 0) {
       RaiseFailure(kNotACopy, kBackupDiffers);
     }
   }
@@ -170,11 +169,9 @@ void RunCommand(const std::string& commandText) {
   ProgramResult result =
       CurrentServices().runner.Run(interpreter, {"/C", commandText}, environment);
   if (!result.Ok()) RaiseDosFailure(result.status, kInterpreterFailed);
-  g_interpreterEnd = result.end;
+  CurrentSession().interpreterEnd = result.end;
 }
 
-const ProgramEnd& InterpreterEnd() { return g_interpreterEnd; }
-
-void ForgetInterpreterEnd() { g_interpreterEnd = {}; }
+const ProgramEnd& InterpreterEnd() { return CurrentSession().interpreterEnd; }
 
 }  // namespace cdonline

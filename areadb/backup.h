@@ -22,11 +22,10 @@ void BackupAreaFile();
 // Takes in the record that ReadArea has just read into AreaBuffer, for a pass that reads the
 // records from 1 in order (StartBackupDigest first, with FAREA.DAT open as AreaFileNumber, whose
 // stamp it takes): the backup check then reads only FAREA.006 for those records and compares
-// its digest with theirs.
+// its digest with theirs. The digest belongs to the current AreaSession: without one taken in
+// it, the check compares the two files byte for byte.
 void StartBackupDigest();
 void AddRecordToBackupDigest();
-// Forgets the digest (a new run, a test): the check then compares the two files byte for byte.
-void ResetBackupDigest();
 
 // Compares FAREA.006 with FAREA.DAT as it is now, length and every byte: while FAREA.DAT's
 // stamp is still the one taken as the digest began, the records taken into the digest by a
@@ -45,10 +44,9 @@ void VerifyBackup();
 // program, 7 out of memory) or of a device fault.
 void RunCommand(const std::string& commandText);
 
-// How the interpreter that RunCommand ran last ended (an exit with 0 before any ran, and
-// after ForgetInterpreterEnd).
+// How the interpreter that RunCommand ran last in the current AreaSession ended (an exit with 0
+// before any ran).
 const ProgramEnd& InterpreterEnd();
-void ForgetInterpreterEnd();
 
 // The value of the entry named exactly COMSPEC, without the blanks after the equals sign.
 const char* FindComspec(const std::vector<std::string>& environment);

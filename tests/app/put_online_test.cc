@@ -306,7 +306,13 @@ TEST(PutCdOnline, FailureInTheUpdateKeepsEarlierRecordsWrittenAndClosesTheFile) 
   RunEnded end = harness.Run("C: 7");
   EXPECT_EQ(NumberOf(end.errorNumber), 72);
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 1), PutOnline(RecordOf(before, 1)));
+  // The run's end closes it, once, after the report is shown (as main's scope ends).
+  EXPECT_EQ(harness.files.OpenHandles(), 1);
+  int closes = harness.files.Calls(FsCall::kClose);
+  harness.runScope.reset();
   EXPECT_EQ(harness.files.OpenHandles(), 0);
+  EXPECT_EQ(harness.files.Calls(FsCall::kClose), closes + 1);
+  EXPECT_EQ(harness.files.Calls(FsCall::kFlush), 1) << "the written file is flushed first";
 }
 
 TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/put_online.h"
 #include "areadb/area_file.h"
+#include "areadb/backup.h"
 #include "platform/base/run_end.h"
 #include "tests/support/run_harness.h"
 
@@ -48,9 +49,12 @@ TEST(RunScope, StartsFromNothingWhateverTheLastRunLeft) {
   TestHost first({}, nullptr, HostInstall::kByTheRun);
   first.files.AddDirectory("C:\\MWORK");
   first.files.AddFile(kDataFile, std::vector<std::uint8_t>(4096));
+  first.runner.end.signalNumber = 9;
   {
     RunScope run(first.host);
     OpenTheDatabase();
+    RunCommand("copy");  // the interpreter was killed
+    StartBackupDigest();
     PrintText("left behind");
   }
   TestHost second({40, 12}, nullptr, HostInstall::kByTheRun);
@@ -60,10 +64,20 @@ TEST(RunScope, StartsFromNothingWhateverTheLastRunLeft) {
   EXPECT_EQ(RecordsChanged, 0);
   EXPECT_EQ(DrivePrefix, "");
   EXPECT_EQ(second.files.OpenHandles(), 0);
+  EXPECT_EQ(InterpreterEnd().signalNumber, 0);
+  EXPECT_FALSE(CurrentSession().digest.state) << "the last run's digest";
+  EXPECT_FALSE(CurrentSession().runFile) << "the last run's file";
   const ConsoleState& console = CurrentConsoleState();
   EXPECT_EQ(console.width, 40);
   EXPECT_EQ(console.row, 1);
   EXPECT_EQ(console.col, 1);
+}
+
+// One session at a time: a second scope would share, and then close, the first one's files.
+TEST(RunScope, NoSecondSessionWhileOneIsInForce) {
+  TestHost test;
+  EXPECT_THROW(AreaSession second, std::logic_error);
+  EXPECT_NO_THROW(CurrentSession());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/console.h"
-#include "areadb/area_file.h"
 #include "tests/support/test_host.h"
 
 namespace cdonline {
@@ -17,7 +16,6 @@ class Report : public ::testing::Test {
     StartConsole();
     ClearScreen();
   }
-  void TearDown() override { ResetAreaFiles(); }
   std::unique_ptr<testing::TestHost> test;
   MemoryDisplay* display = nullptr;
 };
@@ -75,19 +73,6 @@ TEST_F(Report, EveryEndRestoresTheCursorShapeAndFinishesTheScreen) {
   FinishRun({});
   EXPECT_GE(display->CursorShapeRestores(), 1);
   EXPECT_TRUE(display->Finished());
-}
-
-TEST_F(Report, EveryEndClosesTheAreaFilesStillOpen) {
-  Start({80, 25});
-  MemoryDosFileSystem& files = test->files;
-  files.AddDirectory("C:\\MWORK");
-  ResetAreaFiles();
-  DrivePrefix = "C:";
-  OpenAreaFile();
-  OpenAreaFile();
-  ASSERT_EQ(files.OpenHandles(), 2);
-  FinishRun({ErrorNumber::kDiskMediaError, 65543});
-  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 struct OutcomeCase {

@@ -155,11 +155,9 @@ class Blank : public ::testing::Test {
   void SetUp() override {
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", std::vector<std::uint8_t>(4096, 0x33));
-    ResetAreaFiles();
     DrivePrefix = "C:";
     OpenAreaFile();
   }
-  void TearDown() override { ResetAreaFiles(); }
   testing::TestHost test;
   MemoryDosFileSystem& files = test.files;
 };

@@ -33,11 +33,7 @@ std::vector<std::uint8_t> Records(size_t count, size_t extra = 0) {
 // The file layer on the real file system, drive C: mapped to a scratch directory.
 class RealFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetAreaFiles();
-    DrivePrefix = "C:";
-  }
-  void TearDown() override { ResetAreaFiles(); }
+  void SetUp() override { DrivePrefix = "C:"; }
   std::string Work() const { return dir / "mwork"; }
 
   ScratchDir dir;
@@ -177,8 +173,10 @@ class ReadOnlyFile : public RealFiles {
     ASSERT_EQ(mount("tmpfs", Work().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
   }
   void TearDown() override {
-    RealFiles::TearDown();
-    if (mounted_) umount(Work().c_str());
+    test.session.reset();  // the run's end: no file left open on the mount
+    if (mounted_) {
+      EXPECT_EQ(umount(Work().c_str()), 0) << "a file still open on the mount";
+    }
   }
   bool mounted_ = false;
 };
@@ -196,10 +194,8 @@ class MemoryFiles : public ::testing::Test {
   void SetUp() override {
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", Records(3));
-    ResetAreaFiles();
     DrivePrefix = "c:";
   }
-  void TearDown() override { ResetAreaFiles(); }
   testing::TestHost test;
   MemoryDosFileSystem& files = test.files;
 };
@@ -270,8 +266,8 @@ TEST_F(MemoryFiles, FileNumbersAreTheLowestFree) {
   OpenAreaFile();
   EXPECT_EQ(AreaFileNumber, 1) << "the lowest free number again";
   EXPECT_EQ(files.OpenHandles(), 2);
-  CloseEveryAreaFile();
-  EXPECT_EQ(files.OpenHandles(), 0);
+  test.session.reset();
+  EXPECT_EQ(files.OpenHandles(), 0) << "the end of the session closes every file";
 }
 
 TEST_F(MemoryFiles, OpenAndReadAreaZeroDoesNotOpen) {
@@ -336,15 +332,15 @@ TEST_F(MemoryFiles, RunLockIsTakenByTheFirstOpeningAndHeldUntilTheEndOfTheRun) {
   EXPECT_EQ(end.location, 65536U + 15);
   EXPECT_EQ(files.OpenHandles(), 0);
   files.ReleaseLock(held.lock);
-  ResetAreaFiles();
+  test.StartNewSession();
   DrivePrefix = "C:";
   OpenAreaFile();
   CloseAreaFile();
   OpenAreaFile();
   CloseAreaFile();
   EXPECT_EQ(files.HeldLocks(), 1) << "one lock, kept while the file is closed between passes";
-  CloseEveryAreaFile();
-  EXPECT_EQ(files.HeldLocks(), 0) << "the end of the run lets the lock go";
+  test.session.reset();
+  EXPECT_EQ(files.HeldLocks(), 0) << "the end of the session lets the lock go";
 }
 
 TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {

@@ -196,7 +196,6 @@ TEST(RoundTrip, OnlyTheSetFieldChanges) {
     MemoryDosFileSystem& files = test.files;
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", image);
-    ResetAreaFiles();
     DrivePrefix = "C:";
     OpenAreaFile();
     ReadArea(2);

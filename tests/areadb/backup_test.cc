@@ -65,16 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
 class Backup : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAreaFiles();
-    ResetBackupDigest();  // a test that failed midway may have left one
     test.host.environment = {"COMSPEC= C:\\DOS\\COMMAND.COM", "DOS_DRIVE_C=/srv"};
     files.AddDirectory("C:\\MWORK");
     files.AddFile("C:\\MWORK\\FAREA.DAT", data);
     DrivePrefix = "C:";
-  }
-  void TearDown() override {
-    ResetAreaFiles();
-    ResetBackupDigest();
   }
   testing::TestHost test;
   MemoryDosFileSystem& files = test.files;
@@ -144,8 +138,7 @@ TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
     files.AddFile("C:\\MWORK\\FAREA.006", copy);
   }
   for (bool digested : {false, true}) {
-    ResetAreaFiles();
-    ResetBackupDigest();
+    test.StartNewSession();
     DrivePrefix = "C:";
     if (digested) DigestTheRecords(3);
     RunEnded end = testing::EndOf([] { BackupAreaFile(); });
@@ -154,7 +147,6 @@ TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
     EXPECT_EQ(files.OpenHandles(), 0);
     EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), data);
   }
-  ResetBackupDigest();
 }
 
 TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
@@ -164,7 +156,6 @@ TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
   // The copy in 64 KiB pieces (one here) and the two files' last 100 bytes.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 3);
-  ResetBackupDigest();
 }
 
 // Another program, which the run lock does not keep out, writes a record into FAREA.DAT after
@@ -199,7 +190,6 @@ TEST_P(WrittenByAnother, CheckIsAgainstTheDatabaseAsItIsAtTheCheck) {
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
   EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), changed);
   EXPECT_EQ(files.OpenHandles(), 0);
-  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, WrittenByAnother,
@@ -217,7 +207,6 @@ TEST_F(Backup, DatabaseWithoutAStampAtTheCheckIsReadAgain) {
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
   // Both files whole, in one 64 KiB piece each.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
-  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,7 +253,6 @@ TEST_P(Clone, IsNotReadWhileTheFileSystemVouchesForIt) {
   EXPECT_EQ(end.location, GetParam().location);
   EXPECT_EQ(files.Calls(FsCall::kReadAt) > readsBefore, GetParam().backupRead);
   EXPECT_EQ(files.OpenHandles(), 0);
-  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -129,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   testing::TestHost test;
   StartConsole();
-  ResetAreaFiles();
   try {
     ParseCommandLine(text);
   } catch (const RunEnded& end) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct Harness : TestHost {
   void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
   std::vector<std::string> Rows() const { return display.Rows(); }
 
-  RunScope runScope{host};
+  // Ends as main's does, after the run's end is shown; a test may end it sooner (reset) to see
+  // what the end of the run leaves.
+  std::optional<RunScope> runScope{std::in_place, host};
   int exitStatus = -1;
 };
 

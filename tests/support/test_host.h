@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "areadb/area_session.h"
 #include "platform/host/host.h"
 #include "platform/process/process.h"
 #include "tests/doubles/memory_console.h"
@@ -37,8 +38,8 @@ class RecordingRunner : public ProgramRunner {
 enum class HostInstall { kNow, kByTheRun };
 
 // The files are `files`, in memory, unless another file system is given (which must outlive
-// the object). The host is in force for the object's lifetime, unless a run's scope is to
-// install it (HostInstall::kByTheRun).
+// the object). The host and an AreaSession on it are in force for the object's lifetime,
+// unless a run's scope is to install both (HostInstall::kByTheRun).
 struct TestHost {
   explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr,
                     HostInstall install = HostInstall::kNow)
@@ -48,7 +49,10 @@ struct TestHost {
               {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}},
              display,
              keyboard} {
-    if (install == HostInstall::kNow) scope.emplace(host);
+    if (install == HostInstall::kNow) {
+      scope.emplace(host);
+      session.emplace();
+    }
   }
   explicit TestHost(DosFileSystem& otherFiles) : TestHost({}, &otherFiles) {}
   MemoryDisplay display;
@@ -57,6 +61,14 @@ struct TestHost {
   RecordingRunner runner;
   Host host;
   std::optional<HostScope> scope;
+  std::optional<AreaSession> session;  // ends before the host scope
+
+  // Ends the session (its files closed, its lock released) and starts another, as a second
+  // run on the same host would.
+  void StartNewSession() {
+    session.reset();
+    session.emplace();
+  }
 };
 
 }  // namespace cdonline::testing
