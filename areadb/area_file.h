@@ -9,37 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "areadb/area_owner.h"  // the unit's parts that its callers meet too
+#include "areadb/area_paths.h"
 #include "platform/files/dos_fs.h"
 
 namespace cdonline {
 
-// The text in front of the first blank of the command line; put in front of every path.
-extern std::string DrivePrefix;
-
 // The file number under which FAREA.DAT was last opened. Every opening takes the lowest
 // number from 1 that no open file uses; closing leaves this value as it is.
 extern std::int16_t AreaFileNumber;
-
-// prefix + "\MWORK\FAREA.DAT", prefix + "\MWORK" and prefix + "\MWORK\FAREA.006" (the
-// backup), letters a..z in upper case.
-std::string AreaFilePathFor(std::string_view prefix);
-std::string AreaDirectoryPathFor(std::string_view prefix);
-std::string BackupFilePathFor(std::string_view prefix);
-
-// The same for DrivePrefix.
-std::string AreaFilePath();
-std::string AreaDirectoryPath();
-
-// Before the run's first opening, for a run by the superuser: works from now on as the owner of
-// DrivePrefix\MWORK, so that the run can do there only what that owner could. Fails with 75
-// (access denied, and why on standard error) where that directory or one above it up to the
-// drive's can be written by others, and with the number of the open's failure where the
-// directory cannot be found (76, 68, ...). Does nothing for any other user.
-void WorkAsAreaDirectoryOwner();
-
-// The login name of MWORK's owner where WorkAsAreaDirectoryOwner refused a run by root on a
-// directory of another user, whose own run would not be refused; else empty.
-const std::string& RefusedAreaDirectoryOwner();
 
 // Opens FAREA.DAT under a new file number: read and write, else write-only, else read-only,
 // sharing with other programs. A missing file in an existing directory is created empty first.

@@ -4,9 +4,12 @@
 #include <stdexcept>
 
 #include "areadb/area_file.h"
-#include "platform/host/host.h"
+#include "platform/services/host_services.h"
 
 namespace cdonline {
+
+std::int16_t AreaFileNumber = 0;
+
 namespace {
 AreaSession* g_session = nullptr;
 }  // namespace
@@ -22,7 +25,7 @@ AreaSession::~AreaSession() {
   bool anyOpen = std::any_of(openFiles_.begin(), openFiles_.end(),
                              [](const std::optional<OpenFile>& slot) { return slot.has_value(); });
   if (anyOpen || runLock) {
-    DosFileSystem& files = CurrentHost().files;
+    DosFileSystem& files = CurrentServices().files;
     for (auto& slot : openFiles_) {
       if (!slot) continue;
       if (slot->written) files.Flush(slot->handle);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files/dos_fs.h"
-#include "platform/process/process.h"
+#include "platform/services/program_runner.h"
 
 struct XXH3_state_s;  // xxHash's digest state, known to backup.cc only
 
