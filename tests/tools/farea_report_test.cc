@@ -1,4 +1,5 @@
 #include "tools/farea/farea_report.h"
+#include "tools/farea/farea_json.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,35 @@ TEST(AreaTable, RowsForOneDiscAndTheirSummary) {
             "Offline discs:\n"
             "  disc 3: 1 area\n"
             "Online CD-ROM areas: 1 (record 1)\n");
+}
+
+// Every byte a record can hold reaches the JSON as text (never an exception): controls as
+// \u00XX, none as a short escape, the rest as its code page 437 character.
+TEST(FareaJson, EveryRecordByteIsWrittenAndControlsAsUnicodeEscapes) {
+  EXPECT_EQ(JsonLine(JsonText("\b\t\n\f\r\x01\x1f")),
+            R"("\u0008\u0009\u000a\u000c\u000d\u0001\u001f")");
+  EXPECT_EQ(JsonLine(JsonText("\"\\/")), R"("\"\\/")");
+  EXPECT_EQ(JsonLine(JsonText("\x7f\x84\xff")), "\"\xe2\x8c\x82\xc3\xa4\xc2\xa0\"");
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  EXPECT_NO_THROW(JsonLine(JsonText(everyByte)));
+}
+
+TEST(FareaJson, PathsKeepTheirTextAndEscapeControlsAndStrayBytes) {
+  EXPECT_EQ(JsonLine(JsonPath("a\x7f"
+                              "b\xc2\x85"
+                              "c\xe2\x80\xae")),
+            R"("a\u007fb\u0085c\u202e")");
+  EXPECT_EQ(JsonLine(JsonPath("we\xffird\t")), R"("we\\xffird\\x09")")
+      << "a name that is not UTF-8 is given as MessageText gives it";
+}
+
+TEST(FareaJson, ObjectsKeepTheirKeysInOrderOnOneLine) {
+  JsonValue line = {{"record", 2}, {"zeta", {1, 2}}, {"alpha", JsonValue::object()}};
+  line["changes"] = {{"b", {"x", "y"}}, {"a", "0..3"}};
+  EXPECT_EQ(
+      JsonLine(line),
+      R"({"record": 2, "zeta": [1, 2], "alpha": {}, "changes": {"b": ["x", "y"], "a": "0..3"}})");
 }
 
 }  // namespace

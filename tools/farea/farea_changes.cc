@@ -6,14 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "tools/farea/farea_json.h"
+
 namespace cdonline {
 namespace {
 
 // One changed field: its name and its value before and after, as text and as JSON.
 struct FieldChange {
   std::string name;
-  std::string before, after;          // for people; `after` empty for a range of bytes
-  std::string beforeJson, afterJson;  // for scripts; the same
+  std::string before, after;        // for people; `after` empty for a range of bytes
+  JsonValue beforeJson, afterJson;  // for scripts; `afterJson` null for a range of bytes
 };
 
 // In steps: for "\"" + text, g++ 12 at -O2 and above warns of an overlapping copy.
@@ -31,13 +33,12 @@ std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& aft
     std::string now = DecodeFieldText(FieldBytes(after, span));
     if (old != now) {
       changes.push_back({std::move(name), Quoted(VisibleText(old)), Quoted(VisibleText(now)),
-                         JsonString(old), JsonString(now)});
+                         JsonText(old), JsonText(now)});
     }
   };
   auto number = [&](std::string_view name, int old, int now) {
     if (old != now) {
-      changes.push_back({std::string(name), std::to_string(old), std::to_string(now),
-                         std::to_string(old), std::to_string(now)});
+      changes.push_back({std::string(name), std::to_string(old), std::to_string(now), old, now});
     }
   };
   for (const RecordField& field : kRecordFields) {
@@ -68,7 +69,7 @@ std::vector<FieldChange> Changes(const AreaRecord& before, const AreaRecord& aft
       if (before[i] != after[i]) last = i;
     }
     std::string range = std::to_string(offset) + ".." + std::to_string(last);
-    changes.push_back({"otherBytes", range, "", "\"" + range + "\"", ""});
+    changes.push_back({"otherBytes", range, "", range, nullptr});
   }
   return changes;
 }
@@ -133,37 +134,32 @@ class JsonChanges : public ChangeReport {
       : afterName_(FileName(afterPath)),
         beforeName_(FileName(beforePath)),
         output_(std::move(output)) {
-    output_("{\n  \"backup\": " + JsonPath(beforePath) +
-            ",\n  \"database\": " + JsonPath(afterPath) + ",\n  \"records\": [");
+    output_("{\n  \"backup\": " + JsonLine(JsonPath(beforePath)) +
+            ",\n  \"database\": " + JsonLine(JsonPath(afterPath)) + ",\n  \"records\": [");
   }
 
   void Add(size_t recordNumber, const AreaRecord* before, const AreaRecord* after) override {
     if (before != nullptr && after != nullptr && *before == *after) return;
-    std::string out = separator_;
-    separator_ = ",\n";
-    out += "    {\"record\": " + std::to_string(recordNumber);
+    JsonValue line = {{"record", recordNumber}};
     if (before == nullptr || after == nullptr) {
-      out += ", \"onlyIn\": " + JsonPath(before == nullptr ? afterName_ : beforeName_);
+      line["onlyIn"] = JsonPath(before == nullptr ? afterName_ : beforeName_);
     } else {
-      out += ", \"changes\": {";
-      const char* comma = "";
-      for (const FieldChange& change : Changes(*before, *after)) {
-        out += comma + JsonString(change.name) + ": ";
-        out += change.afterJson.empty() ? change.beforeJson
-                                        : "[" + change.beforeJson + ", " + change.afterJson + "]";
-        comma = ", ";
+      JsonValue changes = JsonValue::object();
+      for (FieldChange& change : Changes(*before, *after)) {
+        changes[change.name] =
+            change.afterJson.is_null()
+                ? std::move(change.beforeJson)
+                : JsonValue::array({std::move(change.beforeJson), std::move(change.afterJson)});
       }
-      out += "}";
+      line["changes"] = std::move(changes);
     }
     ++differing_;
-    output_(out + "}");
+    Write(line);
   }
 
   void AddPiece(size_t recordNumber, size_t beforeBytes, size_t afterBytes) override {
     ++differing_;
-    output_(std::exchange(separator_, ",\n") + std::string("    {\"record\": ") +
-            std::to_string(recordNumber) + ", \"bytes\": [" + std::to_string(beforeBytes) + ", " +
-            std::to_string(afterBytes) + "]}");
+    Write({{"record", recordNumber}, {"bytes", {beforeBytes, afterBytes}}});
   }
 
   void Finish() override {
@@ -173,6 +169,10 @@ class JsonChanges : public ChangeReport {
   bool Differing() const override { return differing_ != 0; }
 
  private:
+  void Write(const JsonValue& line) {
+    output_(std::exchange(separator_, ",\n") + ("    " + JsonLine(line)));
+  }
+
   std::string afterName_, beforeName_;
   ReportOutput output_;
   const char* separator_ = "\n";

@@ -3,23 +3,14 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "areadb/area_accessors.h"
 #include "platform/terminal/cp437.h"
+#include "tools/farea/farea_json.h"
 
 namespace cdonline {
 namespace {
-
-// The code point of the whole UTF-8 character of `length` bytes at `i`.
-char32_t DecodeUtf8(const std::string& text, size_t i, size_t length) {
-  auto byte = [&text, i](size_t k) {
-    return static_cast<char32_t>(static_cast<std::uint8_t>(text[i + k]));
-  };
-  static constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t codePoint = byte(0) & kLeadBits[length];
-  for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (byte(k) & 0x3F);
-  return codePoint;
-}
 
 std::string Hex(std::uint8_t byte) {
   char text[8];
@@ -28,47 +19,6 @@ std::string Hex(std::uint8_t byte) {
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& bytes) {
-  std::string out = "\"";
-  for (char c : bytes) {
-    auto byte = static_cast<std::uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u00" + Hex(byte);
-    } else if (byte < 0x7F) {
-      out += c;
-    } else {
-      AppendCp437AsUtf8(byte, out);
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonPath(const std::string& path) {
-  // A name that is not UTF-8 cannot be given as itself: it is given with its stray bytes
-  // written as \xNN text.
-  std::string text = IsUtf8(path) ? path : MessageText(path);
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    size_t length = Utf8Length(text, i);
-    char32_t codePoint = DecodeUtf8(text, i, length);
-    if (text[i] == '"' || text[i] == '\\') {
-      out += '\\';
-      out += text[i];
-    } else if (IsControlCharacter(text, i, length)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(codePoint));
-      out += escape;
-    } else {
-      out.append(text, i, length);
-    }
-    i += length;
-  }
-  return out + "\"";
-}
 
 namespace {
 
@@ -187,16 +137,14 @@ class Table : public AreaReport {
 };
 
 // A text field as a JSON string; a list of them as an array.
-std::string JsonText(const AreaRecord& record, const RecordField& field) {
+JsonValue FieldText(const AreaRecord& record, const RecordField& field) {
   auto text = [&](size_t entry) {
-    return JsonString(DecodeFieldText(FieldBytes(record, field.Entry(entry))));
+    return JsonText(DecodeFieldText(FieldBytes(record, field.Entry(entry))));
   };
   if (field.entries == 1) return text(1);
-  std::string list = "[";
-  for (size_t entry = 1; entry <= field.entries; ++entry) {
-    list += (entry > 1 ? ", " : "") + text(entry);
-  }
-  return list + "]";
+  JsonValue list = JsonValue::array();
+  for (size_t entry = 1; entry <= field.entries; ++entry) list.push_back(text(entry));
+  return list;
 }
 
 class Json : public AreaReport {
@@ -204,36 +152,31 @@ class Json : public AreaReport {
   Json(const std::string& path, std::optional<std::int16_t> disc, size_t partialRecordBytes,
        ReportOutput output)
       : disc_(disc), output_(std::move(output)) {
-    output_("{\n  \"path\": " + JsonPath(path) + ",\n  \"partialRecordBytes\": " +
+    output_("{\n  \"path\": " + JsonLine(JsonPath(path)) + ",\n  \"partialRecordBytes\": " +
             std::to_string(partialRecordBytes) + ",\n  \"records\": [");
   }
 
   void Add(size_t recordNumber, const AreaRecord& record) override {
     if (!Shown(record, disc_)) return;
-    std::string out = separator_;
-    separator_ = ",\n";
-    auto field = [&out](const auto& named, const std::string& value) {
-      out += ", \"" + std::string(named.name) + "\": " + value;
-    };
-    out += "    {\"record\": " + std::to_string(recordNumber);
+    JsonValue line = {{"record", recordNumber}};
     for (const RecordField& recordField : kRecordFields) {
       switch (recordField.kind) {
         case FieldKind::kText:
-          field(recordField, JsonText(record, recordField));
+          line[std::string(recordField.name)] = FieldText(record, recordField);
           break;
         case FieldKind::kNumber:
-          field(recordField, std::to_string(ReadInt16(record, recordField.Entry(1))));
+          line[std::string(recordField.name)] = ReadInt16(record, recordField.Entry(1));
           break;
         case FieldKind::kFlags:
           for (const NamedFlag& flag : kNamedFlags) {
-            field(flag, TestFlagBit(record, flag.number) ? "1" : "0");
+            line[std::string(flag.name)] = TestFlagBit(record, flag.number) ? 1 : 0;
           }
           break;
         case FieldKind::kReserved:
           break;
       }
     }
-    output_(out + "}");
+    output_(std::exchange(separator_, ",\n") + ("    " + JsonLine(line)));
   }
 
   void Finish() override { output_("\n  ]\n}\n"); }

@@ -47,14 +47,6 @@ std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<st
 // records), in order, one a line.
 std::unique_ptr<AreaReport> DiscsReport(ReportOutput output);
 
-// A text field's bytes as a JSON string: ASCII as itself, control bytes as \u00XX, the rest as
-// its code page 437 character.
-std::string JsonString(const std::string& bytes);
-
-// A host path as a JSON string: as itself where it is UTF-8 (controls as \uXXXX), else with
-// its stray bytes written as \xNN text.
-std::string JsonPath(const std::string& path);
-
 // Whole reports of records in memory.
 std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);
 std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
