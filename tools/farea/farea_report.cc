@@ -1,6 +1,6 @@
 #include "tools/farea/farea_report.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
@@ -10,16 +10,6 @@
 #include "tools/farea/farea_json.h"
 
 namespace cdonline {
-namespace {
-
-std::string Hex(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", byte);
-  return text;
-}
-
-}  // namespace
-
 namespace {
 
 std::string Padded(std::string text, size_t width, bool right = false) {
@@ -39,18 +29,21 @@ std::string Plural(size_t count, const char* word) {
 }  // namespace
 
 std::string VisibleText(const std::string& bytes) {
-  std::string out;
+  // The backslash doubled, so that an escape MessageText writes is never taken for the same
+  // characters in the record; bytes from 0x80 as their glyphs, none of which is a control;
+  // then the one escaper of outside text writes the control bytes as \xNN.
+  std::string text;
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x" + Hex(byte);
-    } else if (c == '\\') {
-      out += "\\\\";
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x80) {
+      text += c;
     } else {
-      AppendCp437AsUtf8(byte, out);
+      AppendCp437AsUtf8(byte, text);
     }
   }
-  return out;
+  return MessageText(text);
 }
 
 namespace {
