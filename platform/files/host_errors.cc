@@ -51,8 +51,13 @@ std::optional<DeviceFault> DeviceFaultOf(int error, bool writing) {
   }
 }
 
+bool IsCopy(HostCall call) {
+  return call == HostCall::kCopy || call == HostCall::kCopyTemporary ||
+         call == HostCall::kCopyInPlace;
+}
+
 bool ReportsDevices(HostCall call) {
-  return call != HostCall::kLookup && call != HostCall::kStart && call != HostCall::kCopy;
+  return call != HostCall::kLookup && call != HostCall::kStart && !IsCopy(call);
 }
 
 bool Writes(HostCall call) {
@@ -62,10 +67,11 @@ bool Writes(HostCall call) {
 }  // namespace
 
 DosStatus HostErrorStatus(int error, HostCall call) {
-  if ((call == HostCall::kStore || call == HostCall::kCopy) &&
-      (error == ENOSPC || error == EDQUOT)) {
+  if ((call == HostCall::kStore || IsCopy(call)) && (error == ENOSPC || error == EDQUOT)) {
     return {DosCode::kDiskFull};
   }
+  if (call == HostCall::kCopyTemporary && error == EISDIR) return {DosCode::kGeneralFailure};
+  if (call == HostCall::kCopyInPlace && error == ELOOP) return {DosCode::kAccessDenied};
   if (call == HostCall::kLock && (error == EAGAIN || error == EACCES)) {
     return {DosCode::kSharingViolation};
   }

@@ -18,6 +18,12 @@ enum class HostCall {
   kLock,    // the run lock taken
   kStart,   // a program started
   kCopy,    // any step of doscmd's copy, which reports DOS codes only
+  // doscmd's copy making its temporary file: EISDIR says the kernel makes no unnamed files,
+  // not that the directory refuses one.
+  kCopyTemporary,
+  // doscmd's copy opening an existing destination to write it in place, never through a
+  // symbolic link: the link (ELOOP) is refused as access denied.
+  kCopyInPlace,
 };
 
 // The DOS status for `error` (0: none) after a call of kind `call`.

@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostErrorCase{"QuotaOnClose", EDQUOT, kStore, kDiskFull},
         HostErrorCase{"NoSpaceInTheCopy", ENOSPC, kCopy, kDiskFull},
         HostErrorCase{"NoSpaceOnCreate", ENOSPC, kCreate, kGeneralFailure},
+        HostErrorCase{"NoSpaceForTheCopysFile", ENOSPC, kCopyTemporary, kDiskFull},
+        // doscmd's copy: a directory that refuses a file, a kernel without unnamed files, a
+        // symbolic link where a file is written in place.
+        HostErrorCase{"CopyFileRefused", EACCES, kCopyTemporary, kAccessDenied},
+        HostErrorCase{"CopyFileNotPermitted", EPERM, kCopyTemporary, kAccessDenied},
+        HostErrorCase{"CopyFileReadOnly", EROFS, kCopyTemporary, kWriteProtected},
+        HostErrorCase{"NoUnnamedFiles", EISDIR, kCopyTemporary, kGeneralFailure},
+        HostErrorCase{"LinkWrittenInPlace", ELOOP, kCopyInPlace, kAccessDenied},
+        HostErrorCase{"IoInPlace", EIO, kCopyInPlace, kGeneralFailure},
         // A lock another holds is a sharing violation.
         HostErrorCase{"LockHeld", EAGAIN, kLock, kSharingViolation},
         HostErrorCase{"LockDenied", EACCES, kLock, kSharingViolation},

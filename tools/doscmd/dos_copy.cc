@@ -46,7 +46,9 @@ std::string MessageFor(DosCode code, std::string_view rawName) {
   }
 }
 
-DosCode DosCodeOf(int error) { return HostErrorStatus(error, HostCall::kCopy).dosCode; }
+DosCode DosCodeOf(int error, HostCall call = HostCall::kCopy) {
+  return HostErrorStatus(error, call).dosCode;
+}
 
 constexpr DosCode kDone = DosCode::kNone;
 
@@ -118,7 +120,9 @@ class Descriptor {
 constexpr mode_t kPermissionBits = 0777;
 
 // A directory where no file can be made: then an existing destination may be written in place.
-bool IsDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool IsDenied(DosCode code) {
+  return code == DosCode::kAccessDenied || code == DosCode::kWriteProtected;
+}
 
 // A file system that keeps no permission bits (FAT and exFAT through FUSE give ENOSYS, the
 // kernel's vfat EPERM) refuses to change them.
@@ -150,8 +154,9 @@ constexpr const char* kOwnDescriptors = "/proc/self/fd";
 // A file of its own in `directory` that nobody else can open: unnamed where the file system
 // allows it (so even SIGKILL leaves nothing behind), made with `mode` at once, for a file
 // system that cannot change it later; else under a unique name, mode 0600, that a signal
-// handler removes. `*named` tells which.
-int MakeTemporary(const std::string& directory, mode_t mode, std::string* name, bool* named) {
+// handler removes. `*named` tells which; `*failure` the DOS code when neither could be made.
+int MakeTemporary(const std::string& directory, mode_t mode, std::string* name, bool* named,
+                  DosCode* failure) {
   // An unnamed file is named through /proc, which some containers and chroots lack.
   int fd = access(kOwnDescriptors, F_OK) == 0
                ? open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits)
@@ -160,11 +165,13 @@ int MakeTemporary(const std::string& directory, mode_t mode, std::string* name, 
     *named = false;
     return fd;
   }
-  if (IsDenied(errno)) return -1;
+  *failure = DosCodeOf(errno, HostCall::kCopyTemporary);
+  if (IsDenied(*failure)) return -1;
   *name = directory + "/.doscmd-copy-XXXXXX";
   SignalsHeld held;
   fd = mkostemp(name->data(), O_CLOEXEC);
   if (fd >= 0) NoteTemporaryFile(name->c_str());
+  if (fd < 0) *failure = DosCodeOf(errno, HostCall::kCopyTemporary);
   *named = true;
   return fd;
 }
@@ -189,10 +196,11 @@ DosCode CopyByRename(int input, const std::string& destination, mode_t mode, boo
   std::string directory = DirectoryOf(destination);
   std::string name;
   bool named = false;
-  Descriptor output(MakeTemporary(directory, mode, &name, &named));
+  DosCode made = kDone;
+  Descriptor output(MakeTemporary(directory, mode, &name, &named, &made));
   if (output.get() < 0) {
-    *denied = IsDenied(errno);
-    return DosCodeOf(errno);
+    *denied = IsDenied(made);
+    return made;
   }
   std::int64_t copied = 0;
   DosCode failure = CopyBytes(input, output.get(), &copied);
@@ -225,7 +233,7 @@ bool MayCopyInPlace(const struct stat& info) {
 DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked,
                     mode_t mode) {
   Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (output.get() < 0) return DosCodeOf(errno == ELOOP ? EACCES : errno);
+  if (output.get() < 0) return DosCodeOf(errno, HostCall::kCopyInPlace);
   struct stat info {};
   if (fstat(output.get(), &info) != 0) return DosCodeOf(errno);
   if (!MayCopyInPlace(info) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {
