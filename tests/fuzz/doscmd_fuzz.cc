@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/doscmd/dos_copy.h"
+#include "tools/doscmd/dos_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   using namespace cdonline;

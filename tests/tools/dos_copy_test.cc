@@ -1,4 +1,4 @@
-#include "tools/doscmd/dos_copy.h"
+#include "tools/doscmd/dos_command.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
-// The copy command of doscmd: one file to another, through the DOS path layer, never leaving
-// a half-written destination behind.
+// The copy of one file to another, through the DOS path layer, never leaving a half-written
+// destination behind: the source and the destination checked, and the way of writing chosen.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files/dos_path.h"
 
 namespace cdonline {
 
+// What became of a copy: done, or the name the failure concerns with its DOS code.
 struct CopyOutcome {
-  bool copied = false;
-  std::string message;  // the DOS-style complaint when nothing was copied
+  enum class Failure { kNone, kSource, kDestination, kOntoItself };
+  Failure failure = Failure::kNone;
+  DosCode code = DosCode::kNone;  // for kSource and kDestination
 };
 
 // Copies the bytes of `source` into a temporary file in the destination's directory, flushes
@@ -27,22 +27,5 @@ struct CopyOutcome {
 // one name that this user owns.
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment);
-
-// One command text, split at blanks only: no redirection, pipes, "+" or variables.
-struct DosCommand {
-  enum class Kind { kEmpty, kCopy, kBadSyntax, kUnknown };
-  Kind kind = Kind::kEmpty;
-  std::string source;  // for kCopy
-  std::string destination;
-};
-DosCommand ParseDosCommand(std::string_view commandText);
-
-// Runs one command text: "copy SRC DST". Returns the lines to print and whether the command
-// succeeded.
-struct CommandOutcome {
-  bool succeeded = false;
-  std::vector<std::string> lines;
-};
-CommandOutcome RunDosCommand(std::string_view commandText, const EnvironmentLookup& environment);
 
 }  // namespace cdonline

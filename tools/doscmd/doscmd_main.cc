@@ -8,7 +8,7 @@
 #include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
-#include "tools/doscmd/dos_copy.h"
+#include "tools/doscmd/dos_command.h"
 #include "tools/doscmd/temporary_file.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,24 @@
+// A file descriptor closed when it goes out of scope, unless released.
+#pragma once
+
+#include <unistd.h>
+#include <utility>
+
+namespace cdonline {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace cdonline
