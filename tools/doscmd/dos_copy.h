@@ -21,10 +21,9 @@ struct CopyOutcome {
 // upper case. The copy has the permission bits of the source less the umask (never a set-id
 // or sticky bit), whatever an older destination had, and belongs to the user who copies; on
 // a file system that refuses to set them (FAT, exFAT), the mode it gives stands where it is
-// no wider than that, else the copy is refused. A
-// symbolic link at the destination is replaced, never followed. Where the directory lets no
-// file be made, an existing destination is written in place, but only a regular file with
-// one name that this user owns.
+// no wider than that, else the copy is refused. A symbolic link at the destination is
+// replaced, never followed. Where the directory lets no file be made, an existing destination
+// is written in place, but only a regular file with one name that this user owns.
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment);
 
