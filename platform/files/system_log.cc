@@ -34,8 +34,8 @@ int ConnectToLog(int type) {
   return fd;
 }
 
-// "<13>Dec 22 12:00:00 cdonline[4711]: " as syslog(3) writes it.
-std::string Header(LogSeverity severity) {
+// "<13>Dec 22 12:00:00 cdonline[4711]: " as syslog(3) writes it, for `program` cdonline.
+std::string Header(std::string_view program, LogSeverity severity) {
   int priority = kUserFacility | (severity == LogSeverity::kError ? kError : kNotice);
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -46,7 +46,9 @@ std::string Header(LogSeverity severity) {
   header += std::to_string(priority);
   header += '>';
   header += stamp;
-  header += " cdonline[";
+  header += ' ';
+  header += program;
+  header += '[';
   header += std::to_string(getpid());
   header += "]: ";
   return header;
@@ -75,11 +77,11 @@ std::string JobUsers::Describe() const {
   return text + ", acting as " + UserName(geteuid());
 }
 
-void WriteSystemLog(LogSeverity severity, std::string_view line) {
+void WriteSystemLog(std::string_view program, LogSeverity severity, std::string_view line) {
   // Sent by hand rather than through syslog(3), whose send blocks while the log daemon's queue
   // is full: a stalled log must not keep the run from ending. Where the line cannot go at
   // once (no daemon, a full queue), it is dropped.
-  std::string message = Header(severity) + std::string(line);
+  std::string message = Header(program, severity) + std::string(line);
   int fd = ConnectToLog(SOCK_DGRAM);
   if (fd >= 0) {
     send(fd, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

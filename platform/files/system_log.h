@@ -12,10 +12,10 @@ namespace cdonline {
 
 enum class LogSeverity { kNotice, kError };
 
-// Sends `line` to the system log (/dev/log, the user facility) under the name cdonline with the
+// Sends `line` to the system log (/dev/log, the user facility) under the name `program` with the
 // process id, as syslog(3) would, but never waits: where no log daemon listens or its queue is
 // full, the line is dropped without a word. The run's own report stands either way.
-void WriteSystemLog(LogSeverity severity, std::string_view line);
+void WriteSystemLog(std::string_view program, LogSeverity severity, std::string_view line);
 
 // Who ran the job, noted when the program starts, before a run by root may take the ids of
 // MWORK's owner: the real user, and the user sudo says it was started for (SUDO_USER, which
