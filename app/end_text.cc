@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/put_online.h"
+#include "app/procedure_steps.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
@@ -77,6 +77,8 @@ std::string Doing(ErrorLocation location) {
     case kOnlineCheckCounter:
     case kExistenceCheckCounter:
     case kUpdateCounter:
+    case kOfflineCheckCounter:
+    case kOfflineUpdateCounter:
       return "passing record 32767 of " + DataFile();
     case kNoComspec: {
       std::string installed = InstalledInterpreter();
@@ -177,18 +179,19 @@ std::string InterpreterHint(ErrorNumber number) {
 
 // The other way to run a job that root refused: as MWORK's owner, whose own run checks nothing,
 // with the environment kept (sudo -u would drop DOS_DRIVE_X).
-std::string RunAsOwnerHint() {
+std::string RunAsOwnerHint(std::string_view program) {
   const std::string& owner = RefusedAreaDirectoryOwner();
   if (owner.empty()) return {};
   return "or run the job as its owner, with the environment kept: runuser -u " + ShellWord(owner) +
-         " -- cdonline " + ShellWord(DrivePrefix) + " " + std::to_string(CdNumber);
+         " -- " + std::string(program) + " " + ShellWord(DrivePrefix) + " " +
+         std::to_string(CdNumber);
 }
 
 // What to look at, where the number and place say more than the words.
-std::string Hint(ErrorNumber number, ErrorLocation location) {
+std::string Hint(std::string_view program, ErrorNumber number, ErrorLocation location) {
   using enum ErrorNumber;
   if (location == locations::kInterpreterFailed) return InterpreterHint(number);
-  if (location == locations::kDirectoryUnsafe) return RunAsOwnerHint();
+  if (location == locations::kDirectoryUnsafe) return RunAsOwnerHint(program);
   if (location == locations::kNoComspec) return {};
   char letter = DriveLetterOf(DrivePrefix);
   bool atTheLock = location == locations::kLockFailed;
@@ -242,7 +245,17 @@ std::string NothingChanged(const RunEnded& end) {
     case RunOutcome::kInvalidNumber:
       if (end.detail.empty()) return "no offline CD number after the drive prefix: give 1 to 9999";
       return "invalid offline CD number \"" + end.detail + "\": it must be 1 to 9999";
+    case RunOutcome::kNoneOnline:
+      return "no CD-ROM area is online in " + DataFile() + "; nothing changed";
+    case RunOutcome::kOfflineDeclined:
+      return "the answer to putting the online CD-ROM areas offline as disc " +
+             std::to_string(CdNumber) + " was not Y; nothing changed";
+    case RunOutcome::kOfflineNoAnswer:
+      return "the input ended before an answer to putting the online CD-ROM areas offline as "
+             "disc " +
+             std::to_string(CdNumber) + "; nothing changed";
     case RunOutcome::kPutOnline:
+    case RunOutcome::kPutOffline:
       break;
   }
   return {};
@@ -250,13 +263,17 @@ std::string NothingChanged(const RunEnded& end) {
 
 // The line for signals that asked the run to end during the update and were held to its end;
 // empty where none came.
-std::string HeldSignalsLine(const RunEnded& end) {
+std::string HeldSignalsLine(std::string_view program, const RunEnded& end) {
   if (SignalsHeldInUpdate == 0) return {};
-  std::string line =
-      "cdonline: " + SignalNames(SignalsHeldInUpdate) + " came during the update and " +
-      (std::popcount(SignalsHeldInUpdate) == 1 ? "was" : "were") + " held until its end: ";
+  std::string line = std::string(program) + ": " + SignalNames(SignalsHeldInUpdate) +
+                     " came during the update and " +
+                     (std::popcount(SignalsHeldInUpdate) == 1 ? "was" : "were") +
+                     " held until its end: ";
   if (end.IsFailure()) {
     line += "the update ended with the failure above";
+  } else if (end.outcome == RunOutcome::kPutOffline) {
+    line += "the online CD-ROM areas are wholly offline as disc " + std::to_string(CdNumber) +
+            " in " + DataFile() + ", flushed, and the run ended as a put-offline";
   } else {
     line += "disc " + std::to_string(CdNumber) + " is wholly online in " + DataFile() +
             ", flushed, and the run ended as a put-online";
@@ -272,12 +289,16 @@ std::string HeldSignalsNote() {
 
 }  // namespace
 
-std::string FailureExplanation(const RunEnded& end) {
-  std::string line = "cdonline: error " + std::to_string(NumberOf(end.errorNumber)) + " (" +
-                     Describe(end.errorNumber) + ")";
+std::string UsageLine(std::string_view program) {
+  return "Usage: " + std::string(program) + " DRIVEPREFIX CDNUMBER";
+}
+
+std::string FailureExplanation(std::string_view program, const RunEnded& end) {
+  std::string line = std::string(program) + ": error " + std::to_string(NumberOf(end.errorNumber)) +
+                     " (" + Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
-  std::string hint = Hint(end.errorNumber, end.location);
+  std::string hint = Hint(program, end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
   if (AreaFileOnReadOnlyMedium()) {
     line += "; the file system of " + WorkDirectory() +
@@ -288,20 +309,23 @@ std::string FailureExplanation(const RunEnded& end) {
   return MessageText(line);
 }
 
-std::string EndExplanation(const RunEnded& end) {
-  if (end.IsFailure()) return FailureExplanation(end) + "\n" + HeldSignalsLine(end);
+std::string EndExplanation(std::string_view program, const RunEnded& end) {
+  if (end.IsFailure()) {
+    return FailureExplanation(program, end) + "\n" + HeldSignalsLine(program, end);
+  }
   std::string sentence = NothingChanged(end);
-  if (sentence.empty()) return HeldSignalsLine(end);
-  std::string text = MessageText("cdonline: " + sentence) + "\n";
-  if (ExitStatusOf(end) == 2) text += std::string(kUsageLine) + "\n";
+  if (sentence.empty()) return HeldSignalsLine(program, end);
+  std::string text = MessageText(std::string(program) + ": " + sentence) + "\n";
+  if (ExitStatusOf(end) == 2) text += UsageLine(program) + "\n";
   return text;
 }
 
-std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::string_view users) {
+std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged,
+                    std::string_view users) {
   std::string line;
   if (end.IsFailure()) {
     // The log names the program already.
-    line = FailureExplanation(end).substr(std::string_view("cdonline: ").size());
+    line = FailureExplanation(program, end).substr(program.size() + 2);
     if (recordsChanged > 0 && end.location == locations::kDataFileReplacedInUpdate) {
       line += "; records changed in the replaced file: " + std::to_string(recordsChanged);
     } else if (recordsChanged > 0) {
@@ -311,6 +335,10 @@ std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::strin
     line =
         MessageText("put disc " + std::to_string(CdNumber) + " online in " + DataFile() + ": " +
                     std::to_string(recordsChanged) + " records changed; the backup is " + Backup());
+  } else if (end.outcome == RunOutcome::kPutOffline) {
+    line = MessageText("put the online CD-ROM areas offline as disc " + std::to_string(CdNumber) +
+                       " in " + DataFile() + ": " + std::to_string(recordsChanged) +
+                       " records changed; the backup is " + Backup());
   } else {
     return {};
   }

@@ -11,20 +11,25 @@
 
 namespace cdonline {
 
-// The line for the failure `end` (without a line end), using DrivePrefix as the run left it.
-std::string FailureExplanation(const RunEnded& end);
+// Each text names `program`, the program that ran (cdonline, cdoffline).
 
-// The lines for any end but a put-online, each with its line end: the failure line, or the
-// sentence for an end that changed nothing, followed by the usage line where the command line
-// was at fault; then, where signals asked the run to end during the update and were held to
-// its end (SignalsHeldInUpdate), a line that names them. Empty for a put-online without them.
-std::string EndExplanation(const RunEnded& end);
+// The line for the failure `end` (without a line end), using DrivePrefix as the run left it.
+std::string FailureExplanation(std::string_view program, const RunEnded& end);
+
+// The lines for any end but a put-online or put-offline, each with its line end: the failure
+// line, or the sentence for an end that changed nothing, followed by the usage line where the
+// command line was at fault; then, where signals asked the run to end during the update and were
+// held to its end (SignalsHeldInUpdate), a line that names them. Empty for a put-online or
+// put-offline without them.
+std::string EndExplanation(std::string_view program, const RunEnded& end);
 
 // The line for the system log, without the program's name (the log adds it): what a put-online
-// changed, or the failure line, then `users` (who ran the job and as whom); empty for the ends
-// that change nothing. `recordsChanged` counts the records written.
-std::string LogLine(const RunEnded& end, std::int32_t recordsChanged, std::string_view users);
+// or put-offline changed, or the failure line, then `users` (who ran the job and as whom); empty
+// for the ends that change nothing. `recordsChanged` counts the records written.
+std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged,
+                    std::string_view users);
 
-inline constexpr const char* kUsageLine = "Usage: cdonline DRIVEPREFIX CDNUMBER";
+// "Usage: cdonline DRIVEPREFIX CDNUMBER".
+std::string UsageLine(std::string_view program);
 
 }  // namespace cdonline

@@ -2,40 +2,18 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/procedure_steps.h"
 #include "app/termination.h"
 #include "areadb/area_accessors.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
-#include "areadb/interpreter_check.h"
 
 namespace cdonline {
 
 using namespace locations;
 
-std::int16_t AreaCount = 0;
-std::int32_t RecordsChanged = 0;
-SignalBits SignalsHeldInUpdate = 0;
-
 namespace {
-
-constexpr std::int16_t kLastRecordNumber = 32767;
-
-void EndLines(int count) {
-  for (int i = 0; i < count; ++i) EndLine();
-}
-
-// Runs `body` for record numbers 1..AreaCount. The 16-bit record counter cannot step past
-// 32767, so a pass that handles record 32767 fails after it.
-template <typename Body>
-void ForEachRecord(ErrorLocation counterOverflow, Body body) {
-  if (AreaCount < 1) return;
-  for (std::int16_t n = 1;; ++n) {
-    body(n);
-    if (n == kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, counterOverflow);
-    if (n == AreaCount) return;
-  }
-}
 
 bool AnyCdRomAreaOnline() {
   EndLines(4);
@@ -44,12 +22,7 @@ bool AnyCdRomAreaOnline() {
   PrintText("Please wait...");
   EndLine();
   ShowPendingOutput();
-  WorkAsAreaDirectoryOwner();
-  OpenAndReadArea(1);  // fixes the run's file and takes the run lock, both to the end
-  std::int32_t count = CountAreas();
-  if (count > kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, kAreaCountOverflow);
-  AreaCount = static_cast<std::int16_t>(count);
-  CloseAreaFile();
+  OpenTheRunsFile();
   OpenAreaFile();
   bool found = false;
   ForEachRecord(kOnlineCheckCounter, [&found](std::int16_t n) {
@@ -69,10 +42,7 @@ bool OperatorConfirms() {
   PrintNumber(CdNumber);
   PrintText("online, anyway?");
   EndLine();
-  WaitForKey();
-  std::string key = ReadKey();
-  if (key.empty()) EndRun(RunOutcome::kNoAnswer);
-  return UpperCase(key) == "Y";
+  return AnswerIsYes(RunOutcome::kNoAnswer);
 }
 
 bool DiscExists() {
@@ -95,18 +65,6 @@ bool DiscExists() {
   });
   CloseAreaFile();
   return found;
-}
-
-void BackUpDatabase() {
-  EndLines(2);
-  PrintText("Backing up FAREA.DAT to FAREA.006...");
-  EndLines(2);
-  PrintText("Please wait...");
-  EndLine();
-  ShowPendingOutput();
-  RequireTrustedInterpreter();
-  BackupAreaFile();
-  ClearScreen();
 }
 
 void PutAreasOnline() {

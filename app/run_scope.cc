@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
-#include "app/put_online.h"
+#include "app/procedure_steps.h"
 
 namespace cdonline {
 namespace {

@@ -1,5 +1,5 @@
 // Every failure location by name: the unit times 65536 plus a call site. These numbers are
-// part of the failure report and never change; cdonline(1) lists them.
+// part of the failure report and never change; cdonline(1) and cdoffline(1) list them.
 #pragma once
 
 #include "platform/base/run_end.h"
@@ -12,6 +12,9 @@ inline constexpr ErrorLocation kAreaCountOverflow = MakeLocation(kDriverUnit, 2)
 inline constexpr ErrorLocation kOnlineCheckCounter = MakeLocation(kDriverUnit, 3);
 inline constexpr ErrorLocation kExistenceCheckCounter = MakeLocation(kDriverUnit, 4);
 inline constexpr ErrorLocation kUpdateCounter = MakeLocation(kDriverUnit, 5);
+// cdoffline's own passes: the look for online CD-ROM areas and the update.
+inline constexpr ErrorLocation kOfflineCheckCounter = MakeLocation(kDriverUnit, 6);
+inline constexpr ErrorLocation kOfflineUpdateCounter = MakeLocation(kDriverUnit, 7);
 inline constexpr ErrorLocation kNoComspec = MakeLocation(kDriverUnit, 10);
 inline constexpr ErrorLocation kInterpreterFailed = MakeLocation(kDriverUnit, 11);
 inline constexpr ErrorLocation kBackupUnreadable = MakeLocation(kDriverUnit, 12);

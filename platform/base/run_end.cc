@@ -16,10 +16,14 @@ int ExitStatusOf(const RunEnded& end) {
   if (end.IsFailure()) return NumberOf(end.errorNumber);
   switch (end.outcome) {
     case RunOutcome::kPutOnline:
+    case RunOutcome::kPutOffline:
       return 0;
     case RunOutcome::kDeclined:
     case RunOutcome::kNoAnswer:
     case RunOutcome::kDiscMissing:
+    case RunOutcome::kNoneOnline:
+    case RunOutcome::kOfflineDeclined:
+    case RunOutcome::kOfflineNoAnswer:
       return 1;
     case RunOutcome::kNoCommandLine:
     case RunOutcome::kInvalidNumber:

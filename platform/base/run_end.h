@@ -22,14 +22,19 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
   return unit * 65536U + site;
 }
 
-// How a run without a failure ended: the disc put online, or one of the ends that change nothing.
+// How a run without a failure ended: the disc put online or offline, or one of the ends that
+// change nothing.
 enum class RunOutcome {
   kPutOnline,
-  kDeclined,       // a CD-ROM area was online and the answer was not yes
-  kNoAnswer,       // ... and the input ended before any key came
-  kDiscMissing,    // no record of the disc
-  kNoCommandLine,  // no arguments
-  kInvalidNumber,  // a disc number outside 1..9999
+  kDeclined,         // a CD-ROM area was online and the answer was not yes
+  kNoAnswer,         // ... and the input ended before any key came
+  kDiscMissing,      // no record of the disc
+  kNoCommandLine,    // no arguments
+  kInvalidNumber,    // a disc number outside 1..9999
+  kPutOffline,       // the online CD-ROM areas put offline under the disc number
+  kNoneOnline,       // no online CD-ROM area to put offline
+  kOfflineDeclined,  // the answer to putting them offline was not yes
+  kOfflineNoAnswer,  // ... or the input ended before any key came
 };
 
 // Not derived from std::exception on purpose: nothing but main may catch it.
@@ -52,8 +57,8 @@ struct RunEnded {
 // Ends the run without a failure, as `outcome` says. Never returns.
 [[noreturn]] void RaiseNormalEnd(RunOutcome outcome, std::string detail = {});
 
-// The exit status for `end`: 0 for a put-online, 1 for an end that changed nothing, 2 for a
-// command line without a valid disc number, the ErrorNumber after a failure.
+// The exit status for `end`: 0 for a put-online or a put-offline, 1 for an end that changed
+// nothing, 2 for a command line without a valid disc number, the ErrorNumber after a failure.
 int ExitStatusOf(const RunEnded& end);
 
 }  // namespace cdonline

@@ -1,4 +1,5 @@
 #include "app/put_online.h"
+#include "app/procedure_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -326,9 +327,9 @@ TEST(PutCdOnline, DiskFullDuringTheUpdateIsSixtyOne) {
   EXPECT_EQ(RecordOf(harness.files.Bytes(kDataFile), 2), RecordOf(before, 2));
   // The log counts the records written whole: the one cut short is not among them.
   EXPECT_EQ(RecordsChanged, 1);
-  EXPECT_NE(LogLine(end, RecordsChanged, "").find("; records changed before it: 1"),
+  EXPECT_NE(LogLine("cdonline", end, RecordsChanged, "").find("; records changed before it: 1"),
             std::string::npos)
-      << LogLine(end, RecordsChanged, "");
+      << LogLine("cdonline", end, RecordsChanged, "");
 }
 
 TEST(PutCdOnline, MoreThan32767RecordsFailRightAfterTheCount) {

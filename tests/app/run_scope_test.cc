@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/procedure_steps.h"
 #include "app/put_online.h"
 #include "areadb/area_file.h"
 #include "areadb/backup.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/procedure_steps.h"
 #include "app/put_online.h"
 #include "app/termination.h"
 #include "areadb/area_file.h"

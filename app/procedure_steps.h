@@ -1,0 +1,54 @@
+// The steps that cdonline's and cdoffline's procedures share: the run's state, the passes over
+// the records, the one-key answer and the backup.
+#pragma once
+
+#include <cstdint>
+
+#include "app/termination.h"
+#include "platform/base/run_end.h"
+#include "platform/base/signals.h"
+
+namespace cdonline {
+
+// The number of whole records of FAREA.DAT, taken once in the first pass.
+extern std::int16_t AreaCount;
+
+// The records the update has written so far in this run, for the run's log line.
+extern std::int32_t RecordsChanged;
+
+// The signals that asked the run to end while the update ran: held until it had written its
+// last record and flushed FAREA.DAT, then taken; the run went on to its end.
+extern SignalBits SignalsHeldInUpdate;
+
+inline constexpr std::int16_t kLastRecordNumber = 32767;
+
+// `count` line ends.
+void EndLines(int count);
+
+// Runs `body` for record numbers 1..AreaCount. The 16-bit record counter cannot step past
+// 32767, so a pass that handles record 32767 fails after it, at `counterOverflow`.
+template <typename Body>
+void ForEachRecord(ErrorLocation counterOverflow, Body body) {
+  if (AreaCount < 1) return;
+  for (std::int16_t n = 1;; ++n) {
+    body(n);
+    if (n == kLastRecordNumber) RaiseFailure(ErrorNumber::kOverflow, counterOverflow);
+    if (n == AreaCount) return;
+  }
+}
+
+// The start of the first pass: works as MWORK's owner where root runs the job, fixes the run's
+// file and takes the run lock (both to the end of the run), and sets AreaCount. Leaves the file
+// closed.
+void OpenTheRunsFile();
+
+// Waits for one key after a question whose text ends with the line end: true for Y in either
+// case; ends the run with `noAnswer` where the input ended first. The caller discards the keys
+// typed ahead before it shows the question.
+bool AnswerIsYes(RunOutcome noAnswer);
+
+// The backup step: its announcement, the interpreter checked and run, FAREA.006 checked against
+// the digest taken in an earlier pass; then a clear screen.
+void BackUpDatabase();
+
+}  // namespace cdonline

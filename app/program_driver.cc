@@ -1,0 +1,168 @@
+#include "app/program_driver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/console.h"
+#include "app/end_text.h"
+#include "app/procedure_steps.h"
+#include "app/run_scope.h"
+#include "app/termination.h"
+#include "areadb/area_file.h"
+#include "areadb/backup.h"
+#include "platform/base/fd_io.h"
+#include "platform/base/own_rights.h"
+#include "platform/base/signals.h"
+#include "platform/files/environment.h"
+#include "platform/files/host_dos_fs.h"
+#include "platform/files/settings_file.h"
+#include "platform/files/standard_descriptors.h"
+#include "platform/files/standard_output.h"
+#include "platform/files/system_log.h"
+#include "platform/host/host.h"
+#include "platform/process/process.h"
+#include "platform/terminal/plain_console.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_keyboard.h"
+
+namespace {
+
+// Whether standard error shows on the same terminal as standard output.
+bool ErrorsShareTheScreen() {
+  struct stat out {
+  }, err{};
+  return isatty(STDERR_FILENO) != 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+// After the run, with the terminal given back: the line that says how the run ended (none for
+// a put-online), the run's line in the system log, and word of a transcript that was lost.
+// `notes` are lines for standard error that waited for the terminal to be given back.
+int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bool onTerminal,
+             const cdonline::Display& display, const cdonline::JobUsers& users,
+             const std::string& notes) {
+  using namespace cdonline;
+  int status = FinishRun(end);
+  std::string explanation = notes + EndExplanation(program.name, end);
+  const ConsoleState& console = CurrentConsoleState();
+  bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
+  if (lineOnTheScreen && (console.col != 1 || console.pendingWrap)) {
+    // On the screen's own terminal the line starts a row of its own, below the report.
+    std::fputs("\r\n", stderr);
+  } else if (onTerminal && console.pendingWrap) {
+    // The last cell was written and the scroll waits for the next output: it is done now, so
+    // that the shell's prompt does not take the place of the report's last character.
+    WriteAll(STDOUT_FILENO, "\r\n");
+  }
+  std::fputs(explanation.c_str(), stderr);
+  std::string logLine = LogLine(program.name, end, RecordsChanged, users.Describe());
+  if (!logLine.empty()) {
+    WriteSystemLog(program.name, end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice,
+                   logLine);
+  }
+  if (display.OutputLost()) {
+    std::fprintf(stderr, "%s: cannot write standard output: the transcript is incomplete\n",
+                 program.name);
+  }
+  return status;
+}
+
+bool WantsTerminal() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) != 0 && term != nullptr && term[0] != '\0' &&
+         std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+namespace cdonline {
+
+int RunProgram(const Program& program, int argc, char** argv) {
+  const char* name = program.name;
+  // Before anything is opened or shown: only the caller's own rights.
+  StartWithOwnRights(name);
+  // Before anything is opened: a closed descriptor 1 must not become FAREA.DAT.
+  if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
+  // Before this program ignores any itself: what the caller ignored, the interpreter ignores.
+  NoteSignalsIgnoredAtStart();
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(program.usage, stdout);
+    return FinishStandardOutput(name) ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", name, CDONLINE_VERSION);
+    return FinishStandardOutput(name) ? 0 : 1;
+  }
+  // Before anything looks at a drive or COMSPEC.
+  std::string settingsNotes = TakeHostSettings(name);
+  // Break keys do not stop the run, a closed output pipe must not kill it mid-update, and a
+  // write past the file-size limit fails with its report (61) instead of killing it.
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Keyboard> keyboard;
+  try {
+    if (WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO);
+    if (terminal) {
+      const char* noColour = std::getenv("NO_COLOR");
+      display = std::make_unique<TerminalDisplay>(
+          *terminal, TerminalOptions{noColour == nullptr || noColour[0] == '\0'});
+      if (isatty(STDIN_FILENO) != 0) {
+        keyboard = std::make_unique<TerminalKeyboard>(*terminal, STDIN_FILENO, *display);
+      }
+    } else {
+      display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+    }
+    if (!keyboard) keyboard = std::make_unique<PlainKeyboard>(STDIN_FILENO);
+  } catch (const std::bad_alloc&) {
+    // No screen to report on yet: the terminal is given back and the number is the status.
+    display.reset();
+    terminal.reset();
+    std::fprintf(stderr, "%s: out of memory\n", name);
+    return NumberOf(ErrorNumber::kOutOfMemory);
+  }
+
+  // What the settings file's lines say shows now, unless the screen would draw over it: then
+  // it comes with the line that says how the run ended.
+  if (!(terminal && ErrorsShareTheScreen())) {
+    std::fputs(settingsNotes.c_str(), stderr);
+    settingsNotes.clear();
+  }
+  HostDosFileSystem files;
+  // A program run apart from the terminal shows its output through the console.
+  ConsoleProgramOutput programOutput;
+  HostProgramRunner runner(terminal.get(), &programOutput);
+  Host host{{files, runner, EnvironmentOfThisProcess()}, *display, *keyboard};
+  // Before the run may take the ids of MWORK's owner.
+  JobUsers users = JobUsers::AtStart(host.environment);
+  RunScope run(host);
+  try {
+    program.procedure(commandLine);
+  } catch (const RunEnded& end) {
+    return Finished(program, end, terminal != nullptr, *display, users, settingsNotes);
+  } catch (const std::bad_alloc&) {
+    RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
+    return Finished(program, end, terminal != nullptr, *display, users, settingsNotes);
+  }
+  std::abort();  // not reached: every path of a procedure ends in a RunEnded
+}
+
+}  // namespace cdonline
