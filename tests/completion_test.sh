@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The completion of the three programs, through bash's own completion machinery: each case
+# The completion of the four programs, through bash's own completion machinery: each case
 # sets the command line as bash would and compares what the completion offers.
 # Arguments: the completion file, the folder of the built farea, the example database.
 # Exit 77 (skipped) where bash-completion is not installed.
@@ -46,11 +46,14 @@ offers "3 5 7 " "farea C: --disc "
 offers "--disc --discs " "farea C: --d"
 offers "--changes " "farea C: --c"
 offers "C: " "cdonline C"
+offers "C: " "cdoffline C"
+offers " " "cdoffline C: "
 offers "/C " "doscmd /"
 offers "copy " "doscmd /C c"
 mkdir -p "$scratch/bbs-one"
 offers "$scratch/bbs-one " "cdonline $scratch/bbs"
 offers "bbs-one " "farea bb"
+offers "$scratch/bbs-one " "cdoffline $scratch/bbs"
 # The prefix as the command gets it, whatever quoting it was typed with.
 offers "3 5 7 " "cdonline '$example' "
 offers "3 5 7 " "cdonline \"$example\" "

@@ -1,5 +1,6 @@
-# Bash completion for cdonline, farea and doscmd.
+# Bash completion for cdonline, cdoffline, farea and doscmd.
 #   cdonline PREFIX <Tab>       the offline disc numbers of PREFIX's database (farea --discs)
+#   cdoffline <Tab>             the prefix as for cdonline; the number is the operator's own
 #   farea PREFIX --disc <Tab>   the same; farea's options otherwise
 #   a drive prefix              a directory, or X: for each DOS_DRIVE_X variable that is set
 
@@ -68,6 +69,16 @@ _cdonline() {
   __ltrim_colon_completions "$cur"
 }
 
+# The disc number is the one the operator gives the disc leaving the drive: the numbers in
+# use would be no help, so nothing is offered for it.
+_cdoffline() {
+  local cur prev words cword
+  _init_completion -n : || return
+  COMPREPLY=()
+  ((cword == 1)) && _cdonline_prefixes "$cur"
+  __ltrim_colon_completions "$cur"
+}
+
 _farea() {
   local cur prev words cword
   _init_completion -n : || return
@@ -96,5 +107,6 @@ _doscmd() {
 }
 
 complete -F _cdonline cdonline
+complete -F _cdoffline cdoffline
 complete -F _farea farea
 complete -F _doscmd doscmd
