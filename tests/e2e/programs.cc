@@ -112,6 +112,7 @@ char ProcessState(pid_t pid) {
 }
 
 std::string CdonlineProgram() { return CDONLINE_PROGRAM; }
+std::string CdofflineProgram() { return CDOFFLINE_PROGRAM; }
 std::string DoscmdProgram() { return DOSCMD_PROGRAM; }
 std::string FareaProgram() { return FAREA_PROGRAM; }
 std::string ExampleDatabase() { return EXAMPLE_DATABASE; }

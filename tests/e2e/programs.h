@@ -23,6 +23,7 @@ char ProcessState(pid_t pid);
 
 // Paths of the built programs.
 std::string CdonlineProgram();
+std::string CdofflineProgram();
 std::string DoscmdProgram();
 std::string FareaProgram();
 // The example database generated at build time (a directory holding MWORK/FAREA.DAT).

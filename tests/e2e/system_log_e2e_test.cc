@@ -92,6 +92,7 @@ struct LogCase {
   bool logStalled = false;      // the log's queue full, as a daemon that stopped reading leaves it
   bool nobodysWorkDirectory = false;  // MWORK given to nobody, so that root's run acts as nobody
   bool streamLog = false;             // /dev/log a listening stream socket
+  std::string program = "cdonline";   // or cdoffline, which logs under its own name
 };
 
 // Who ran the job, at the end of each line: root here, acting as root.
@@ -130,11 +131,12 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
     if (std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
     GiveToNobody(dir.path());
   }
-  if (c.fault != nullptr) environment = WithFaults(environment, c.fault, "cdonline");
+  if (c.fault != nullptr) environment = WithFaults(environment, c.fault, c.program);
   if (c.logStalled) log.Fill(dir / "dev/log", "filler");
   std::vector<std::string> arguments = inNamespace;
   // A run that waits on a stalled log would never end: timeout turns that into a failure.
-  arguments.insert(arguments.end(), {"/usr/bin/timeout", "120", CdonlineProgram(), "C:", "7"});
+  std::string program = c.program == "cdoffline" ? CdofflineProgram() : CdonlineProgram();
+  arguments.insert(arguments.end(), {"/usr/bin/timeout", "120", program, "C:", "7"});
   PlainRun run = RunPlain(arguments, environment, c.input);
   ASSERT_EQ(run.exitStatus, c.exitStatus) << run.errors;
   std::vector<std::string> messages = log.Messages();
@@ -153,7 +155,7 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   }
   const std::string& message = messages.front();
   EXPECT_EQ(message.rfind(c.priority, 0), 0U) << message;
-  size_t tag = message.find("cdonline[");
+  size_t tag = message.find(" " + c.program + "[");
   ASSERT_NE(tag, std::string::npos) << message;
   size_t text = message.find("]: ", tag);
   ASSERT_NE(text, std::string::npos) << message;
@@ -192,6 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 ""},
         LogCase{"Declined", DiscsWithOneOnline, {}, "n", 1, "", ""},
+        LogCase{.name = "PutOffline",
+                .database = DiscsWithOneOnline,
+                .environment = {},
+                .input = "y",
+                .exitStatus = 0,
+                .priority = "<13>",
+                .message = "put the online CD-ROM areas offline as disc 7 in C:\\MWORK\\FAREA.DAT "
+                           "({C}/MWORK/FAREA.DAT): 1 records changed; the backup is "
+                           "C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006)" +
+                           kByRoot,
+                .program = "cdoffline"},
         // The second of the two records fails: the first stays written, and the log says so.
         LogCase{"FailureAfterAWrite",
                 DiscsAllOffline,

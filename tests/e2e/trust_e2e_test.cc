@@ -359,6 +359,23 @@ INSTANTIATE_TEST_SUITE_P(
                                "every user, who could point a run by root at any file; chmod "
                                "o-w {dir}; or run the job as its owner, with the environment "
                                "kept: runuser -u nobody -- cdonline C: 7\n"},
+        // cdoffline shares the check, and its hint names cdoffline.
+        TrustCase{.name = "CdofflineRefusedOnAnOwnersWorkIsToldToRunItAsTheOwner",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        chmod(tree.dir.path().c_str(), 0777);
+                        tree.program = CdofflineProgram();
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorLine = "cdoffline: error 75 (path/file access error) at 65554: checking "
+                               "who can change C:\\MWORK ({dir}/MWORK); {dir} can be written by "
+                               "every user, who could point a run by root at any file; chmod "
+                               "o-w {dir}; or run the job as its owner, with the environment "
+                               "kept: runuser -u nobody -- cdoffline C: 7\n"},
         TrustCase{
             .name = "RootRefusedOnAMountWithoutModesIsToldTheMountOption",
             .prepare =
@@ -532,6 +549,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .errorsHold = std::string("cdonline") + kRefusedSetId,
                   .transcript = false,
                   .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{
+            .name = "SetUserIdCdofflineRefusesBeforeItOpensAFile",
+            .prepare = [](Tree& tree) { return SetIdCopyOf(tree, CdofflineProgram(), 04755); },
+            .exitStatus = 126,
+            .data = Data::kUnchanged,
+            .errorsHold = std::string("cdoffline") + kRefusedSetId,
+            .transcript = false,
+            .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         TrustCase{.name = "SetUserIdDoscmdRefusesToCopy",
                   .prepare =
                       [](Tree& tree) {

@@ -1,6 +1,7 @@
 #include "tests/support/run_harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "app/procedure_steps.h"
@@ -15,13 +16,15 @@ Harness::Harness(ScreenSize size) : TestHost(size, nullptr, HostInstall::kByTheR
   runner.onRun = [this] { files.AddFile(kBackupFile, files.Bytes(kDataFile)); };
 }
 
-RunEnded Harness::Run(const std::string& commandLine) {
+RunEnded Harness::Run(const std::string& commandLine,
+                      void (*procedure)(std::string_view commandLine)) {
   try {
-    PutCdOnline(commandLine);
+    procedure(commandLine);
   } catch (const RunEnded& end) {
     exitStatus = FinishRun(end);
     return end;
   }
+  std::abort();  // not reached: every path of a procedure ends in a RunEnded
 }
 
 void Harness::AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly) {

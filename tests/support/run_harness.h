@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/put_online.h"
 #include "app/run_scope.h"
 #include "areadb/area_record.h"
 #include "platform/base/run_end.h"
@@ -22,9 +23,10 @@ inline constexpr const char* kBackupFile = "C:\\MWORK\\FAREA.006";
 // for the harness's lifetime: one harness at a time.
 struct Harness : TestHost {
   explicit Harness(ScreenSize size = {});
-  // Runs PutCdOnline with this command line to its end; returns how it ended and stores the
-  // exit status that main would give.
-  RunEnded Run(const std::string& commandLine);
+  // Runs `procedure` (PutCdOnline, PutCdOffline) with this command line to its end; returns how
+  // it ended and stores the exit status that main would give.
+  RunEnded Run(const std::string& commandLine,
+               void (*procedure)(std::string_view commandLine) = PutCdOnline);
   // C:\MWORK exists; FAREA.DAT holds `bytes`.
   void AddDatabase(const std::vector<std::uint8_t>& bytes, bool readOnly = false);
   std::vector<std::string> Rows() const { return display.Rows(); }
