@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, EndRunOutcome,
                                            OutcomeCase{RunOutcome::kNoAnswer, 1},
                                            OutcomeCase{RunOutcome::kDiscMissing, 1},
                                            OutcomeCase{RunOutcome::kNoCommandLine, 2},
-                                           OutcomeCase{RunOutcome::kInvalidNumber, 2}));
+                                           OutcomeCase{RunOutcome::kInvalidNumber, 2},
+                                           OutcomeCase{RunOutcome::kPutOffline, 0},
+                                           OutcomeCase{RunOutcome::kNoneOnline, 1},
+                                           OutcomeCase{RunOutcome::kOfflineDeclined, 1},
+                                           OutcomeCase{RunOutcome::kOfflineNoAnswer, 1}));
 
 TEST(ExitStatus, AfterAFailureIsTheErrorNumber) {
   // A failure's number wins over whatever outcome the value carries.

@@ -2,7 +2,10 @@
 // plain mode and in a real terminal, the records of a swap end to end, and its faults.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include "areadb/area_accessors.h"
@@ -205,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(param.param) == Mode::kPlain ? "Plain" : "Terminal");
     });
 
+// The command line as cdonline's, the usage line naming cdoffline.
+TEST(CommandLine, WithoutANumberEndsWithStatusTwoAndTheUsageLine) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), TwoOnline());
+  PlainRun run = RunPlain({CdofflineProgram(), "C:"}, JobEnvironment(dir.path()));
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(run.output.ends_with("Invalid Offline CD number!\n\n\n")) << run.output;
+  EXPECT_EQ(run.errors,
+            "cdoffline: no offline CD number after the drive prefix: give 1 to 9999\n"
+            "Usage: cdoffline DRIVEPREFIX CDNUMBER\n");
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), TwoOnline());
+}
+
 // A swap's two halves on the example database, where record 3 is the only online CD-ROM area:
 // with it put offline first, putting disc 7 online and then offline again as 7 gives back every
 // byte.
@@ -324,6 +340,34 @@ TEST_P(Faults, EndWithTheirReportAndKeepEveryRecordWhole) {
     bool written = n % 2 == 0 && n / 2 <= GetParam().recordsWritten;
     EXPECT_EQ(RecordOf(after, n), written ? PutOffline(old, 7) : old) << "record " << n;
   }
+}
+
+// A request to end in the middle of the update waits until every online CD-ROM area is
+// offline and the file flushed; the line says so in cdoffline's words.
+TEST(HeldSignal, TermDuringTheUpdateWaitsForTheLastArea) {
+  ScratchDir dir;
+  std::vector<std::uint8_t> before = TwoOnline();
+  WriteDatabase(dir.path(), before);
+  Hold update("pwrite:1:hold", "cdoffline");
+  std::string errors = dir / "errors";
+  Started run = StartProgram(
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + errors, CdofflineProgram(), "C:", "7"},
+      update.Environment(JobEnvironment(dir.path())), Input::kPipe);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_EQ(write(run.input, "y", 1), 1);
+  close(run.input);
+  ASSERT_TRUE(update.WaitUntilHeld());
+  ASSERT_EQ(kill(update.HeldPid(), SIGTERM), 0);
+  update.Release();
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), OnlineAreasOffline(before));
+  std::vector<std::uint8_t> text = ReadBytes(errors);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "cdoffline: SIGTERM came during the update and was held until its end: the online "
+            "CD-ROM areas are wholly offline as disc 7 in C:\\MWORK\\FAREA.DAT (" +
+                dir.path() + "/MWORK/FAREA.DAT), flushed, and the run ended as a put-offline\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
