@@ -85,14 +85,12 @@ struct Ending {
   bool changed;  // the online CD-ROM areas put offline; else nothing changed and no backup
   std::string errors = {};  // how the line on standard error starts; "" for none
   std::map<std::string, std::string> environment = {};
-  bool terminalToo = true;  // false where a terminal cannot show the case (the end of input)
 };
 
 class Ends : public ::testing::TestWithParam<std::tuple<Ending, Mode>> {};
 
 TEST_P(Ends, WithItsScreenFilesAndStatus) {
   const auto& [c, mode] = GetParam();
-  if (mode == Mode::kTerminal && !c.terminalToo) GTEST_SKIP() << "a terminal's input never ends";
   ScratchDir dir;
   std::vector<std::uint8_t> before = c.database();
   WriteDatabase(dir.path(), before);
@@ -153,60 +151,54 @@ TEST_P(Ends, WithItsScreenFilesAndStatus) {
 const char* kDeclined =
     "cdoffline: the answer to putting the online CD-ROM areas offline as disc 7 was not Y";
 
+std::vector<std::string> NoComspecScreen() {
+  std::vector<std::string> rows = kQuestion;
+  rows.resize(19);
+  rows[14] = "Backing up FAREA.DAT to FAREA.006...";
+  rows[16] = "Please wait...";
+  rows[18] = "Error 5 at pgm-ctr: 10";
+  return rows;
+}
+
+std::string NameOf(const ::testing::TestParamInfo<std::tuple<Ending, Mode>>& param) {
+  return std::string(std::get<0>(param.param).name) +
+         (std::get<1>(param.param) == Mode::kPlain ? "Plain" : "Terminal");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ends,
-    ::testing::
-        Combine(
-            ::testing::Values(
-                Ending{"AnswerY", TwoOnline, "y", "y", 0, Progress(4), 5, true},
-                Ending{"AnswerN", TwoOnline, "n", "n", 1, kQuestion, 13, false, kDeclined},
-                Ending{"NumberInUseAnswerUpperY", NumberInUse, "Y", "Y", 0, Progress(2), 3, true},
-                Ending{"NumberInUseAnswerN", NumberInUse, "n", "n", 1,
-                       kQuestionInUse, 15, false, kDeclined},
-                Ending{
-                    .name = "EndOfInput",
-                    .database = TwoOnline,
-                    .key = "",
-                    .plainInput =
-                        "",
-                    .exitStatus =
-                        1,
-                    .screen =
-                        kQuestion,
-                    .cursorRow = 13,
-                    .changed = false,
-                    .errors = "cdoffline: the input ended before an answer to putting the online "
-                              "CD-ROM areas offline as disc 7; nothing changed",
-                    .terminalToo = false},
-                Ending{
-                    "NoneOnline",
-                    DiscsAllOffline,
-                    "", "", 1,
-                    Rows({{5, "There is no online CD-ROM disc! Nothing to put offline."}}), 8,
-                    false, "cdoffline: no CD-ROM area is online in C:\\MWORK\\FAREA.DAT"},
-                Ending{
-                    "NoComspec",
-                    TwoOnline,
-                    "y",
-                    "y",
-                    5,
-                    [] {
-                      std::vector<std::string> rows = kQuestion;
-                      rows.resize(19);
-                      rows[14] = "Backing up FAREA.DAT to FAREA.006...";
-                      rows[16] = "Please wait...";
-                      rows[18] = "Error 5 at pgm-ctr: 10";
-                      return rows;
-                    }(),
-                    19,
-                    false,
-                    "cdoffline: error 5 (no COMSPEC) at 10: finding the command interpreter",
-                    {{"COMSPEC", ""}}}),
-            ::testing::Values(Mode::kPlain, Mode::kTerminal)),
-    [](const auto& param) {
-      return std::string(std::get<0>(param.param).name) +
-             (std::get<1>(param.param) == Mode::kPlain ? "Plain" : "Terminal");
-    });
+    ::testing::Combine(
+        ::testing::Values(
+            Ending{"AnswerY", TwoOnline, "y", "y", 0, Progress(4), 5, true},
+            Ending{"AnswerN", TwoOnline, "n", "n", 1, kQuestion, 13, false, kDeclined},
+            Ending{"NumberInUseAnswerUpperY", NumberInUse, "Y", "Y", 0, Progress(2), 3, true},
+            Ending{"NumberInUseAnswerN", NumberInUse, "n", "n", 1, kQuestionInUse, 15, false,
+                   kDeclined},
+            Ending{"NoneOnline", DiscsAllOffline, "", "", 1,
+                   Rows({{5, "There is no online CD-ROM disc! Nothing to put offline."}}), 8, false,
+                   "cdoffline: no CD-ROM area is online in C:\\MWORK\\FAREA.DAT"},
+            Ending{"NoComspec",
+                   TwoOnline,
+                   "y",
+                   "y",
+                   5,
+                   NoComspecScreen(),
+                   19,
+                   false,
+                   "cdoffline: error 5 (no COMSPEC) at 10: finding the command interpreter",
+                   {{"COMSPEC", ""}}}),
+        ::testing::Values(Mode::kPlain, Mode::kTerminal)),
+    NameOf);
+
+// A terminal's input never ends: the end of input is a case of plain mode alone.
+INSTANTIATE_TEST_SUITE_P(
+    PlainOnly, Ends,
+    ::testing::Combine(::testing::Values(Ending{
+                           "EndOfInput", TwoOnline, "", "", 1, kQuestion, 13, false,
+                           "cdoffline: the input ended before an answer to putting the online "
+                           "CD-ROM areas offline as disc 7; nothing changed"}),
+                       ::testing::Values(Mode::kPlain)),
+    NameOf);
 
 // The command line as cdonline's, the usage line naming cdoffline.
 TEST(CommandLine, WithoutANumberEndsWithStatusTwoAndTheUsageLine) {
