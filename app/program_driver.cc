@@ -146,7 +146,9 @@ int RunProgram(const Program& program, int argc, char** argv) {
     std::fputs(settingsNotes.c_str(), stderr);
     settingsNotes.clear();
   }
-  HostDosFileSystem files;
+  // Drive letters are the run's own environment's, as the interpreter and the messages see it.
+  HostDosFileSystem files(
+      [](const char* variable) { return LookUpEntry(CurrentHost().environment, variable); });
   // A program run apart from the terminal shows its output through the console.
   ConsoleProgramOutput programOutput;
   HostProgramRunner runner(terminal.get(), &programOutput);

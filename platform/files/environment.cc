@@ -20,6 +20,10 @@ const char* LookUpEntry(const std::vector<std::string>& entries, std::string_vie
   return nullptr;
 }
 
+std::function<const char*(const char*)> LookUpIn(const std::vector<std::string>& entries) {
+  return [&entries](const char* name) { return LookUpEntry(entries, name); };
+}
+
 namespace {
 
 bool IsSettingName(std::string_view name) {

@@ -1,6 +1,7 @@
 // The process environment as NAME=value entries.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ std::vector<std::string> EnvironmentOfThisProcess();
 
 // The value of the entry named exactly `name`, or null.
 const char* LookUpEntry(const std::vector<std::string>& entries, std::string_view name);
+
+// A lookup of names in `entries` (which must outlive it), as DOS paths look up their drives.
+std::function<const char*(const char*)> LookUpIn(const std::vector<std::string>& entries);
 
 // The host's settings file (cdonline.conf) as text: one NAME=VALUE a line, the value the rest of
 // the line as it stands (no quoting, no blanks trimmed); blank lines and lines that start with #

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdlib>
+#include <utility>
 
 #include "platform/files/directory_owner.h"
 #include "platform/files/environment.h"
@@ -58,9 +58,7 @@ std::optional<std::uint64_t> FileSizeLimit() {
 }  // namespace
 
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
-    : environment_(environment ? std::move(environment)
-                               : [](const char* name) { return std::getenv(name); }),
-      fileSizeLimit_(FileSizeLimit()) {}
+    : environment_(std::move(environment)), fileSizeLimit_(FileSizeLimit()) {}
 
 OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);

@@ -11,8 +11,9 @@ namespace cdonline {
 
 class HostDosFileSystem : public DosFileSystem {
  public:
-  // Drive letters are looked up through `environment` (getenv by default).
-  explicit HostDosFileSystem(EnvironmentLookup environment = nullptr);
+  // Drive letters are looked up through `environment`: the run's own (Host.environment), so
+  // that the files opened and the paths the messages show agree.
+  explicit HostDosFileSystem(EnvironmentLookup environment);
 
   OpenResult Open(std::string_view dosPath, FileAccess access) override;
   DosStatus Create(std::string_view dosPath) override;

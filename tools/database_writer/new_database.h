@@ -26,7 +26,8 @@ class NewDatabase {
 
  private:
   std::string path_;
-  HostDosFileSystem files_;
+  // Host paths only: no drive letter is mapped.
+  HostDosFileSystem files_{[](const char*) -> const char* { return nullptr; }};
   FileHandle handle_ = -1;
   std::int64_t records_ = 0;
 };

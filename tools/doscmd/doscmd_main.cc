@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/own_rights.h"
+#include "platform/files/environment.h"
 #include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
@@ -37,8 +39,9 @@ int main(int argc, char** argv) {
     if (i > 2) commandText += ' ';
     commandText += argv[i];
   }
+  std::vector<std::string> environment = cdonline::EnvironmentOfThisProcess();
   cdonline::CommandOutcome outcome =
-      cdonline::RunDosCommand(commandText, [](const char* name) { return std::getenv(name); });
+      cdonline::RunDosCommand(commandText, cdonline::LookUpIn(environment));
   for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
   bool written = cdonline::FinishStandardOutput("doscmd");
   return outcome.succeeded && written ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "platform/base/own_rights.h"
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/environment.h"
 #include "platform/files/host_dos_fs.h"
 #include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
@@ -233,7 +234,8 @@ int main(int argc, char** argv) {
 
   std::fputs(TakeHostSettings("farea").c_str(), stderr);
   // Messages name the files as the operator wrote the prefix; letter case does not matter.
-  HostDosFileSystem files;
+  std::vector<std::string> environment = EnvironmentOfThisProcess();
+  HostDosFileSystem files(LookUpIn(environment));
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
   if (!data.Failure().empty()) {
     return Fail(data.Path(), data.Failure(), changes ? kChangesTrouble : kFailed);
