@@ -12,6 +12,7 @@
 #include "platform/base/shell_word.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
+#include "platform/files/host_errors.h"
 #include "platform/host/host.h"
 #include "platform/process/process.h"
 
@@ -135,6 +136,14 @@ std::string Doing(ErrorLocation location) {
     default:
       return "location " + std::to_string(location);
   }
+}
+
+// The host's own words for the failure, and the host path they concern: "/srv/bbs/MWORK:
+// ENOENT, No such file or directory". Empty where the host gave no errno.
+std::string HostWords(const RunEnded& end) {
+  if (end.hostError == 0) return {};
+  std::string words = HostErrorWords(end.hostError);
+  return end.hostPath.empty() ? words : end.hostPath + ": " + words;
 }
 
 // "drive C: stands for /srv/bbs (DOS_DRIVE_C)", or that the variable is missing.
@@ -298,6 +307,8 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end) {
                      " (" + Describe(end.errorNumber) + ")";
   if (end.location != 0) line += " at " + std::to_string(end.location) + ": " + Doing(end.location);
   if (!end.detail.empty()) line += "; " + end.detail;
+  std::string host = HostWords(end);
+  if (!host.empty()) line += "; " + host;
   std::string hint = Hint(program, end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
   if (AreaFileOnReadOnlyMedium()) {

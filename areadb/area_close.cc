@@ -44,10 +44,10 @@ void CloseAreaFile() {
     DosStatus flushed = Files().Flush(closing.handle);
     if (!flushed.Ok()) {
       Files().Close(closing.handle);
-      FailUnlessStored(flushed, kFlushFailed);
+      FailUnlessOk(flushed, kFlushFailed);
     }
   }
-  FailUnlessStored(Files().Close(closing.handle), kCloseFailed);
+  FailUnlessOk(Files().Close(closing.handle), kCloseFailed);
   if (closing.written && Session().runFile) RequireTheNameOfTheWrittenFile();
 }
 

@@ -18,12 +18,6 @@ inline void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
   if (!status.Ok()) RaiseDosFailure(status, location);
 }
 
-// Storage that cannot keep what was written: a full disk is reported as for a short write.
-inline void FailUnlessStored(const DosStatus& status, ErrorLocation location) {
-  if (status.Is(DosCode::kDiskFull)) RaiseFailure(ErrorNumber::kDiskFull, location);
-  FailUnlessOk(status, location);
-}
-
 // The run's first opening: the lock, and which file the run works on from now on
 // (area_run_lock.cc).
 void TakeRunLock(const OpenResult& opened);

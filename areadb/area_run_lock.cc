@@ -39,11 +39,9 @@ void TakeRunLock(const OpenResult& opened) {
     LockResult locked = Files().LockFile(opened.handle);
     if (!locked.status.Ok()) {
       Files().Close(opened.handle);
-      if (locked.status.Is(DosCode::kSharingViolation)) {
-        RaiseFailure(SystemErrorTable(DosCode::kSharingViolation), kLockFailed,
-                     LockHolderText(locked));
-      }
-      RaiseDosFailure(locked.status, kLockFailed);
+      std::string holder;
+      if (locked.status.Is(DosCode::kSharingViolation)) holder = LockHolderText(locked);
+      RaiseDosFailure(locked.status, kLockFailed, holder);
     }
     Session().runLock = locked.lock;
   }

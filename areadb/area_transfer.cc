@@ -43,7 +43,8 @@ void WriteArea(std::int16_t recordNumber) {
     RaiseFailure(ErrorNumber::kPathFileAccessError, kWriteReadOnly);
   file->written = true;
   TransferResult written = Files().WriteAt(file->handle, RecordOffset(recordNumber), AreaBuffer);
-  FailUnlessOk(written.status, kWriteFailed);
+  // No room is a short write, wherever the host said so.
+  FailUnlessOk(written.status, written.status.Is(DosCode::kDiskFull) ? kWriteShort : kWriteFailed);
   if (written.count < kAreaRecordLength) RaiseFailure(ErrorNumber::kDiskFull, kWriteShort);
 }
 

@@ -1,6 +1,7 @@
 #include "areadb/error_tables.h"
 
 #include <array>
+#include <utility>
 
 namespace cdonline {
 namespace {
@@ -74,9 +75,16 @@ ErrorNumber DeviceFaultTable(DeviceFault fault) {
   return index < kDeviceFaults.size() ? kDeviceFaults[index] : kInternalError;
 }
 
-void RaiseDosFailure(const DosStatus& status, ErrorLocation location) {
-  if (status.deviceFault) RaiseFailure(DeviceFaultTable(*status.deviceFault), location);
-  RaiseFailure(SystemErrorTable(status.dosCode), location);
+ErrorNumber ErrorNumberOf(const DosStatus& status) {
+  if (status.deviceFault) return DeviceFaultTable(*status.deviceFault);
+  // The DOS code of a full disk lies past the table; the run reports it as for a short write.
+  if (status.dosCode == DosCode::kDiskFull) return kDiskFull;
+  return SystemErrorTable(status.dosCode);
+}
+
+void RaiseDosFailure(const DosStatus& status, ErrorLocation location, std::string detail) {
+  RaiseHostFailure(ErrorNumberOf(status), location, status.hostError, status.hostPath,
+                   std::move(detail));
 }
 
 }  // namespace cdonline

@@ -9,7 +9,12 @@ namespace cdonline {
 ErrorNumber SystemErrorTable(DosCode code);
 ErrorNumber DeviceFaultTable(DeviceFault fault);
 
-// Ends the run for a failed call: a recorded device fault takes precedence over the code.
-[[noreturn]] void RaiseDosFailure(const DosStatus& status, ErrorLocation location);
+// The number a failed call ends a run with, for cdonline and farea alike: a recorded device
+// fault takes precedence over the code, and a full disk is 61 wherever it is met.
+ErrorNumber ErrorNumberOf(const DosStatus& status);
+
+// Ends the run for a failed call with ErrorNumberOf(status), the host's errno and path with it.
+[[noreturn]] void RaiseDosFailure(const DosStatus& status, ErrorLocation location,
+                                  std::string detail = {});
 
 }  // namespace cdonline

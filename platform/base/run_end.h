@@ -44,6 +44,10 @@ struct RunEnded {
   // What the failing operation found, or for an invalid number the text given; often empty.
   std::string detail = {};
   RunOutcome outcome = RunOutcome::kPutOnline;  // for the ends that are not failures
+  // For a failure the host reported: its errno, and the host path it concerns (either may be
+  // missing: 0, empty).
+  int hostError = 0;
+  std::string hostPath = {};
   bool IsFailure() const { return errorNumber != ErrorNumber::kNone; }
   static RunEnded Failure(ErrorNumber number, ErrorLocation location, std::string detail = {}) {
     return {number, location, std::move(detail)};
@@ -53,6 +57,10 @@ struct RunEnded {
 // Ends the run with a failure report for `number` at `location`; `detail` says more on
 // standard error (never on the screen). Never returns.
 [[noreturn]] void RaiseFailure(ErrorNumber number, ErrorLocation location, std::string detail = {});
+
+// The same for a failure the host reported, with its errno and the host path it concerns.
+[[noreturn]] void RaiseHostFailure(ErrorNumber number, ErrorLocation location, int hostError,
+                                   std::string hostPath, std::string detail = {});
 
 // Ends the run without a failure, as `outcome` says. Never returns.
 [[noreturn]] void RaiseNormalEnd(RunOutcome outcome, std::string detail = {});

@@ -164,10 +164,13 @@ bool WorksAsAnotherUser() { return g_worksAsAnotherUser; }
 OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
   if (geteuid() != kSuperuser) return {};
   // A missing directory is a missing directory of every path under it.
-  if (directory.dosCode == DosCode::kFileNotFound) return {{DosCode::kPathNotFound}, {}};
-  if (directory.dosCode != DosCode::kNone) return {{directory.dosCode}, {}};
+  if (directory.dosCode != DosCode::kNone) {
+    DosStatus missing = LookupStatus(directory);
+    if (missing.dosCode == DosCode::kFileNotFound) missing.dosCode = DosCode::kPathNotFound;
+    return {missing, {}};
+  }
   PathWalk walk = WalkPath(directory.hostPath);
-  if (walk.status.Is(DosCode::kFileNotFound)) return {{DosCode::kPathNotFound}, {}};
+  if (walk.status.Is(DosCode::kFileNotFound)) walk.status.dosCode = DosCode::kPathNotFound;
   if (!walk.status.Ok()) return {walk.status, {}};
   if (!S_ISDIR(walk.endInfo.st_mode)) return {{DosCode::kPathNotFound}, {}};
   uid_t owner = walk.endInfo.st_uid;

@@ -18,10 +18,13 @@ enum class FileAccess { kReadWrite, kWriteOnly, kReadOnly };
 
 // The outcome of one call. A device fault (the critical error DOS would report: drive not
 // ready, write fault, read fault, ...) is recorded whether or not the call itself succeeded;
-// it is cleared at the start of every call.
+// it is cleared at the start of every call. A status mapped from a host error keeps that errno
+// and the host path it concerns, so that a report can give the host's own words.
 struct DosStatus {
   DosCode dosCode = DosCode::kNone;
   std::optional<DeviceFault> deviceFault = std::nullopt;  // none recorded
+  int hostError = 0;          // the errno behind the status; 0 where the host gave none
+  std::string hostPath = {};  // the host path the failure concerns, where one is known
   bool Ok() const { return dosCode == DosCode::kNone && !deviceFault; }
   // Failed with this code and no device fault.
   bool Is(DosCode code) const { return !deviceFault && dosCode == code; }
@@ -94,8 +97,6 @@ class DosFileSystem {
   // not exist, kAccessDenied (a directory, a read-only file, an ambiguous name), kInvalidName.
   // A file with no write permission bit for anyone is read-only, as the DOS attribute is: for
   // the superuser too, whom the host would let write it.
-  // A file with no write permission bit for anyone is read-only, as the DOS attribute is: for
-  // the superuser too, whom the host would let write it.
   virtual OpenResult Open(std::string_view dosPath, FileAccess access) = 0;
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;
@@ -103,8 +104,9 @@ class DosFileSystem {
   // One positioned transfer: no separate seek, no buffering.
   virtual TransferResult ReadAt(FileHandle handle, std::int64_t offset,
                                 std::span<std::uint8_t> bytes) = 0;
-  // A write that finds no room (a full disk, a quota, the file-size limit) stops short: the
-  // count says how far it got, 0 where the limit would cut it, which is then not begun.
+  // A write that finds no room (a full disk, a quota, the file-size limit) stops short with
+  // kDiskFull: the count says how far it got, 0 where the limit would cut it, which is then
+  // not begun.
   virtual TransferResult WriteAt(FileHandle handle, std::int64_t offset,
                                  std::span<const std::uint8_t> bytes) = 0;
   virtual LengthResult Length(FileHandle handle) = 0;

@@ -44,9 +44,9 @@ std::string Join(const std::string& directory, std::string_view name) {
   return joined;
 }
 
-// The name under `directory` that `component` stands for, or a DOS code.
+// The name under `directory` that `component` stands for, or the failure.
 struct Lookup {
-  DosCode dosCode = DosCode::kNone;
+  DosStatus status;
   std::string name;
 };
 
@@ -55,18 +55,23 @@ bool EntryExists(const std::string& directory, std::string_view name) {
   return lstat(Join(directory, name).c_str(), &info) == 0;
 }
 
+// No entry of that name: what the host would say of the path.
+Lookup NoSuchEntry(const std::string& directory, std::string_view component) {
+  return {HostErrorStatus(ENOENT, HostCall::kLookup, Join(directory, component)), {}};
+}
+
 // In a directory that cannot be listed, only names can be tried: the name as written, in upper
 // case and in lower case. More than one of them existing is as ambiguous as in a listing.
-Lookup ProbeUnlistable(const std::string& directory, std::string_view component, int listError) {
+Lookup ProbeUnlistable(const std::string& directory, std::string_view component, DosStatus listed) {
   std::vector<std::string> found;
   for (const std::string& candidate :
        {std::string(component), AsciiUpperText(component), AsciiLowerText(component)}) {
     bool seen = std::find(found.begin(), found.end(), candidate) != found.end();
     if (!seen && EntryExists(directory, candidate)) found.push_back(candidate);
   }
-  if (found.size() > 1) return {DosCode::kAccessDenied, {}};
-  if (found.size() == 1) return {DosCode::kNone, found.front()};
-  return {HostErrorStatus(listError, HostCall::kLookup).dosCode, {}};
+  if (found.size() > 1) return {{DosCode::kAccessDenied}, {}};
+  if (found.size() == 1) return {{}, found.front()};
+  return {std::move(listed), {}};
 }
 
 // Every entry that matches without regard to case is looked at, so the answer never depends on
@@ -74,10 +79,12 @@ Lookup ProbeUnlistable(const std::string& directory, std::string_view component,
 Lookup FindEntry(const std::string& directory, std::string_view component) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) {
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {DosCode::kPathNotFound, {}};
-    if (error == EACCES || error == EPERM) return ProbeUnlistable(directory, component, error);
-    return {HostErrorStatus(error, HostCall::kLookup).dosCode, {}};
+    DosStatus listed = LastHostErrorStatus(HostCall::kList, directory);
+    // A directory that may not be listed may still be searched.
+    if (listed.Is(DosCode::kAccessDenied)) {
+      return ProbeUnlistable(directory, component, std::move(listed));
+    }
+    return {std::move(listed), {}};
   }
   std::optional<std::string> match;
   bool ambiguous = false;
@@ -88,9 +95,18 @@ Lookup FindEntry(const std::string& directory, std::string_view component) {
     match = name;
   }
   closedir(listing);
-  if (ambiguous) return {DosCode::kAccessDenied, {}};
-  if (!match) return {DosCode::kFileNotFound, {}};
-  return {DosCode::kNone, *match};
+  if (ambiguous) return {{DosCode::kAccessDenied}, {}};
+  if (!match) return NoSuchEntry(directory, component);
+  return {{}, *match};
+}
+
+// `shown` and the components from `from` on, as asked: the rest of a path the lookup did not
+// reach.
+std::string ShownRest(std::string shown, const std::vector<std::string_view>& parts, size_t from) {
+  for (size_t i = from; i < parts.size(); ++i) {
+    shown = shown.empty() ? std::string(parts[i]) : Join(shown, parts[i]);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -113,38 +129,61 @@ char DriveLetterOf(std::string_view dosPath) {
 
 std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + letter; }
 
+DosStatus LookupStatus(const ResolvedPath& path) {
+  return {path.dosCode, std::nullopt, path.hostError, path.failedPath};
+}
+
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment) {
   if (HasBadNameCharacter(dosPath)) return {DosCode::kInvalidName, {}};
   std::string current;
+  std::string shown;  // as `current`, but a relative path without the leading "./"
   std::string_view rest = dosPath;
   if (char letter = DriveLetterOf(rest); letter != 0) {
     const char* root = environment(DriveVariable(letter).c_str());
     if (root == nullptr || root[0] == '\0') return {DosCode::kInvalidDrive, {}};
     current = root;
+    shown = root;
     rest.remove_prefix(2);
+  } else if (!rest.empty() && IsSeparator(rest[0])) {
+    current = shown = "/";
   } else {
-    current.push_back(!rest.empty() && IsSeparator(rest[0]) ? '/' : '.');
+    current = ".";
   }
+  auto step = [&shown](std::string_view name) {
+    shown = shown.empty() ? std::string(name) : Join(shown, name);
+  };
   std::vector<std::string_view> parts = Components(rest);
   std::vector<std::string> searched;
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     if (parts[i] == "." || parts[i] == "..") {
       current = Join(current, parts[i]);
+      step(parts[i]);
       continue;
     }
     searched.push_back(current);
     Lookup found = FindEntry(current, parts[i]);
-    if (found.dosCode == DosCode::kFileNotFound && last) {
-      return {DosCode::kFileNotFound, Join(current, AsciiUpperText(parts[i])), std::move(searched)};
+    DosCode code = found.status.dosCode;
+    ResolvedPath failed{code, {}, {}, found.status.hostError, std::move(found.status.hostPath)};
+    if (code == DosCode::kFileNotFound && last) {
+      std::string name = AsciiUpperText(parts[i]);
+      step(name);
+      failed.hostPath = Join(current, name);
+      failed.searched = std::move(searched);
+      failed.shownPath = shown;
+      return failed;
     }
-    if (found.dosCode == DosCode::kFileNotFound || found.dosCode == DosCode::kPathNotFound) {
-      return {DosCode::kPathNotFound, {}, std::move(searched)};
+    failed.shownPath = ShownRest(shown, parts, i);
+    if (code == DosCode::kFileNotFound || code == DosCode::kPathNotFound) {
+      failed.dosCode = DosCode::kPathNotFound;
+      failed.searched = std::move(searched);
+      return failed;
     }
-    if (found.dosCode != DosCode::kNone) return {found.dosCode, {}};
+    if (code != DosCode::kNone) return failed;
     current = Join(current, found.name);
+    step(found.name);
   }
-  return {DosCode::kNone, current, std::move(searched)};
+  return {DosCode::kNone, current, std::move(searched), 0, {}, shown.empty() ? current : shown};
 }
 
 }  // namespace cdonline

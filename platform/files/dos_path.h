@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/dos_codes.h"
+#include "platform/files/dos_fs.h"
 
 namespace cdonline {
 
@@ -28,11 +29,22 @@ struct ResolvedPath {
   // The directories the lookup looked in, the drive's directory (or the working directory,
   // or the root) first, as host paths; for kPathNotFound the last is where it stopped.
   std::vector<std::string> searched = {};
+  // Where the host gave the failure: its errno, and the host path it concerns.
+  int hostError = 0;
+  std::string failedPath = {};
+  // The path for messages: as far as the lookup found it, its entries in their case on disk,
+  // the rest as asked (the last name of a missing file in upper case). Relative paths stay
+  // relative. Empty for kInvalidDrive and kInvalidName.
+  std::string shownPath = {};
 };
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
 ResolvedPath ResolveDosPath(std::string_view dosPath, const EnvironmentLookup& environment);
+
+// The status of the lookup `path`: its code, with the errno and the host path where the host
+// gave the failure.
+DosStatus LookupStatus(const ResolvedPath& path);
 
 // The drive letter, in upper case, when `dosPath` starts with one (X:); else 0.
 char DriveLetterOf(std::string_view dosPath);

@@ -9,7 +9,6 @@
 
 #include "platform/files/directory_owner.h"
 #include "platform/files/environment.h"
-#include "platform/files/host_errors.h"
 #include "platform/files/stored_extents.h"
 
 namespace cdonline {
@@ -60,38 +59,47 @@ std::optional<std::uint64_t> FileSizeLimit() {
 HostDosFileSystem::HostDosFileSystem(EnvironmentLookup environment)
     : environment_(std::move(environment)), fileSizeLimit_(FileSizeLimit()) {}
 
+DosStatus HostDosFileSystem::Failed(HostCall call, FileHandle handle) const {
+  int error = errno;
+  auto named = openPaths_.find(handle);
+  return HostErrorStatus(error, call, named == openPaths_.end() ? std::string() : named->second);
+}
+
 OpenResult HostDosFileSystem::Open(std::string_view dosPath, FileAccess access) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
-  if (path.dosCode != DosCode::kNone) return {{path.dosCode}};
+  if (path.dosCode != DosCode::kNone) return {LookupStatus(path)};
   // Non-blocking, so that opening a pipe cannot hang; cleared again below.
   int fd = open(path.hostPath.c_str(), OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  if (fd < 0) return {LastHostErrorStatus(HostCall::kOpen, path.hostPath)};
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
       (access != FileAccess::kReadOnly && IsReadOnlyFile(info))) {
     close(fd);
-    return {{DosCode::kAccessDenied}};
+    return {{DosCode::kAccessDenied, std::nullopt, 0, path.hostPath}};
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   bool device = S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  openPaths_[fd] = std::move(path.hostPath);
   return {{}, fd, device, {info.st_dev, info.st_ino}};
 }
 
 DosStatus HostDosFileSystem::Create(std::string_view dosPath) {
   ResolvedPath path = ResolveDosPath(dosPath, environment_);
   if (path.dosCode == DosCode::kNone) return {};  // it came into being meanwhile
-  if (path.dosCode != DosCode::kFileNotFound) return {path.dosCode};
+  if (path.dosCode != DosCode::kFileNotFound) return LookupStatus(path);
   int fd = open(path.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != EEXIST) return LastHostErrorStatus(HostCall::kCreate);
+  if (fd < 0 && errno != EEXIST) return LastHostErrorStatus(HostCall::kCreate, path.hostPath);
   if (fd >= 0) close(fd);
   return {};
 }
 
 DosStatus HostDosFileSystem::Close(FileHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
-  if (close(handle) != 0 && errno != EINTR) return LastHostErrorStatus(HostCall::kStore);
-  return {};
+  DosStatus closed;
+  if (close(handle) != 0 && errno != EINTR) closed = Failed(HostCall::kStore, handle);
+  openPaths_.erase(handle);
+  return closed;
 }
 
 DosStatus HostDosFileSystem::Flush(FileHandle handle) {
@@ -99,14 +107,14 @@ DosStatus HostDosFileSystem::Flush(FileHandle handle) {
   do {
     result = fdatasync(handle);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return LastHostErrorStatus(HostCall::kStore);
+  if (result != 0) return Failed(HostCall::kStore, handle);
   return {};
 }
 
 LockResult HostDosFileSystem::LockFile(FileHandle handle) {
   // A descriptor of its own on the same open file keeps the lock after `handle` is closed.
   int lock = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-  if (lock < 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  if (lock < 0) return {Failed(HostCall::kOpen, handle)};
   // A byte-range lock (an open file description's own), not flock: network file systems
   // carry only these. A lock for writing needs the file open for writing, as on NFS.
   int access = fcntl(lock, F_GETFL) & O_ACCMODE;
@@ -120,7 +128,7 @@ LockResult HostDosFileSystem::LockFile(FileHandle handle) {
     result = fcntl(lock, F_OFD_SETLK, &range);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    LockResult refused{LastHostErrorStatus(HostCall::kLock)};
+    LockResult refused{Failed(HostCall::kLock, handle)};
     if (refused.status.Is(DosCode::kSharingViolation)) WhoHolds(lock, range, &refused);
     close(lock);
     return refused;
@@ -157,7 +165,7 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
     ssize_t got = pread(handle, bytes.data() + done, bytes.size() - done,
                         static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {LastHostErrorStatus(HostCall::kRead), done};
+    if (got < 0) return {Failed(HostCall::kRead, handle), done};
     if (got == 0) break;  // end of file
     done += static_cast<size_t>(got);
   }
@@ -167,19 +175,18 @@ TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
 TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset,
                                           std::span<const std::uint8_t> bytes) {
   // The system would write up to the limit and then fail, leaving a record half written: such
-  // a write is not begun. SIGXFSZ is the caller's to ignore.
+  // a write is not begun, and fails as the system would have. SIGXFSZ is the caller's to ignore.
   if (fileSizeLimit_ && static_cast<std::uint64_t>(offset) + bytes.size() > *fileSizeLimit_) {
-    return {{}, 0};
+    errno = EFBIG;
+    return {Failed(HostCall::kWrite, handle), 0};
   }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = pwrite(handle, bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
-    // A full disk, and a file that may grow no further, is a short write, which the caller
-    // reports as such.
-    if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
-    if (put < 0) return {LastHostErrorStatus(HostCall::kWrite), done};
+    // A full disk is a failure with the count written so far.
+    if (put < 0) return {Failed(HostCall::kWrite, handle), done};
     if (put == 0) break;
     done += static_cast<size_t>(put);
   }
@@ -188,7 +195,7 @@ TransferResult HostDosFileSystem::WriteAt(FileHandle handle, std::int64_t offset
 
 LengthResult HostDosFileSystem::Length(FileHandle handle) {
   struct stat info {};
-  if (fstat(handle, &info) != 0) return {LastHostErrorStatus(HostCall::kOpen)};
+  if (fstat(handle, &info) != 0) return {Failed(HostCall::kOpen, handle)};
   return {{}, static_cast<std::int64_t>(info.st_size)};
 }
 

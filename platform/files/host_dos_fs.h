@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/host_errors.h"
 
 namespace cdonline {
 
@@ -33,7 +36,11 @@ class HostDosFileSystem : public DosFileSystem {
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
 
  private:
+  // The status of a failed call on `handle`, naming the file it has open.
+  DosStatus Failed(HostCall call, FileHandle handle) const;
+
   EnvironmentLookup environment_;
+  std::map<FileHandle, std::string> openPaths_;  // the host path of each handle Open gave
   // The file-size limit (RLIMIT_FSIZE) as the program was started with it, in bytes; none
   // where it is unlimited. A write it would cut is not begun.
   std::optional<std::uint64_t> fileSizeLimit_;

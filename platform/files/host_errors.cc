@@ -1,7 +1,11 @@
 #include "platform/files/host_errors.h"
 
+#include <locale.h>
+#include <string.h>
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace cdonline {
 namespace {
@@ -57,23 +61,32 @@ bool IsCopy(HostCall call) {
 }
 
 bool ReportsDevices(HostCall call) {
-  return call != HostCall::kLookup && call != HostCall::kStart && !IsCopy(call);
+  return call != HostCall::kLookup && call != HostCall::kList && call != HostCall::kStart &&
+         !IsCopy(call);
 }
 
 bool Writes(HostCall call) {
   return call == HostCall::kCreate || call == HostCall::kWrite || call == HostCall::kStore;
 }
 
-}  // namespace
+// No room where written data had to be kept: a full disk, a quota, and for a write in place
+// the file-size limit too (the file may grow no further).
+bool IsDiskFull(int error, HostCall call) {
+  if (call == HostCall::kWrite) return error == ENOSPC || error == EDQUOT || error == EFBIG;
+  if (call == HostCall::kStore || IsCopy(call)) return error == ENOSPC || error == EDQUOT;
+  return false;
+}
 
-DosStatus HostErrorStatus(int error, HostCall call) {
-  if ((call == HostCall::kStore || IsCopy(call)) && (error == ENOSPC || error == EDQUOT)) {
-    return {DosCode::kDiskFull};
-  }
+DosStatus CodeAfter(int error, HostCall call) {
+  if (IsDiskFull(error, call)) return {DosCode::kDiskFull};
   if (call == HostCall::kCopyTemporary && error == EISDIR) return {DosCode::kGeneralFailure};
   if (call == HostCall::kCopyInPlace && error == ELOOP) return {DosCode::kAccessDenied};
   if (call == HostCall::kLock && (error == EAGAIN || error == EACCES)) {
     return {DosCode::kSharingViolation};
+  }
+  // A directory on the way that is missing, or no directory, is a missing path.
+  if (call == HostCall::kList && (error == ENOENT || error == ENOTDIR)) {
+    return {DosCode::kPathNotFound};
   }
   if (ReportsDevices(call)) {
     if (std::optional<DeviceFault> fault = DeviceFaultOf(error, Writes(call))) {
@@ -83,6 +96,27 @@ DosStatus HostErrorStatus(int error, HostCall call) {
   return {CodeOf(error)};
 }
 
-DosStatus LastHostErrorStatus(HostCall call) { return HostErrorStatus(errno, call); }
+}  // namespace
+
+DosStatus HostErrorStatus(int error, HostCall call, std::string hostPath) {
+  if (error == 0) return {};
+  DosStatus status = CodeAfter(error, call);
+  status.hostError = error;
+  status.hostPath = std::move(hostPath);
+  return status;
+}
+
+DosStatus LastHostErrorStatus(HostCall call, std::string hostPath) {
+  return HostErrorStatus(errno, call, std::move(hostPath));
+}
+
+std::string HostErrorWords(int error) {
+  // The C locale's words, so that a log reads the same whatever locale the run had.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const char* name = strerrorname_np(error);
+  std::string words = name != nullptr ? name : "errno " + std::to_string(error);
+  if (cLocale != locale_t{}) words += std::string(", ") + strerror_l(error, cLocale);
+  return words;
+}
 
 }  // namespace cdonline

@@ -68,7 +68,9 @@ PathWalk WalkPath(const std::string& hostPath) {
   std::deque<std::string> names = Names(path);
   std::string current = kRoot;
   struct stat currentInfo {};
-  if (lstat(current.c_str(), &currentInfo) != 0) return {LastHostErrorStatus(HostCall::kLookup)};
+  if (lstat(current.c_str(), &currentInfo) != 0) {
+    return {LastHostErrorStatus(HostCall::kLookup, current)};
+  }
   int links = 0;
   while (!names.empty()) {
     std::string name = names.front();
@@ -78,7 +80,7 @@ PathWalk WalkPath(const std::string& hostPath) {
       // The directory above is the one the walk came down from: checked on the way down.
       current = Above(current);
       if (lstat(current.c_str(), &currentInfo) != 0) {
-        walk.status = LastHostErrorStatus(HostCall::kLookup);
+        walk.status = LastHostErrorStatus(HostCall::kLookup, current);
         return walk;
       }
       continue;
@@ -86,13 +88,10 @@ PathWalk WalkPath(const std::string& hostPath) {
     WalkStep step{current, currentInfo, Below(current, name), std::nullopt};
     struct stat entry {};
     if (lstat(step.entryPath.c_str(), &entry) != 0) {
-      int error = errno;
+      // The entry looked up last is the file; one before it, a directory on the way.
+      walk.status =
+          LastHostErrorStatus(names.empty() ? HostCall::kLookup : HostCall::kList, step.entryPath);
       walk.steps.push_back(step);
-      if (error == ENOENT) {
-        walk.status = {names.empty() ? DosCode::kFileNotFound : DosCode::kPathNotFound};
-      } else {
-        walk.status = HostErrorStatus(error, HostCall::kLookup);
-      }
       return walk;
     }
     step.entryInfo = entry;
@@ -108,7 +107,7 @@ PathWalk WalkPath(const std::string& hostPath) {
       if (!target->empty() && (*target)[0] == '/') {
         current = kRoot;
         if (lstat(current.c_str(), &currentInfo) != 0) {
-          walk.status = LastHostErrorStatus(HostCall::kLookup);
+          walk.status = LastHostErrorStatus(HostCall::kLookup, current);
           return walk;
         }
       }

@@ -238,7 +238,7 @@ ProgramResult RunApart(const SpawnRequest& request, Terminal* terminal, ProgramO
   int error = Start(request, channel, &child);
   // The program has its own now: ours would keep its output open after its end.
   channel.programEnd.Reset();
-  if (error != 0) return {HostErrorStatus(error, HostCall::kStart), {}};
+  if (error != 0) return {HostErrorStatus(error, HostCall::kStart, request.path), {}};
   return {{}, EndOf(Relay(child, channel, KeysOf(terminal), output))};
 }
 

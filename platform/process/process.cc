@@ -94,7 +94,7 @@ ProgramResult RunOnTheTerminal(Terminal* terminal, const std::string& path, char
     }
   }
   if (terminal != nullptr) terminal->TakeBack();
-  if (error != 0) return {HostErrorStatus(error, HostCall::kStart), {}};
+  if (error != 0) return {HostErrorStatus(error, HostCall::kStart, path), {}};
   return {{}, EndOf(status)};
 }
 
@@ -110,7 +110,7 @@ ProgramResult HostProgramRunner::Run(std::string_view dosPath,
                                      const std::vector<std::string>& environment) {
   ResolvedPath program = ResolveDosPath(
       dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); });
-  if (program.dosCode != DosCode::kNone) return {{program.dosCode}, {}};
+  if (program.dosCode != DosCode::kNone) return {LookupStatus(program), {}};
   std::vector<std::string> argv = arguments;
   argv.insert(argv.begin(), program.hostPath);
   std::vector<char*> argvPointers = PointerList(argv);

@@ -147,21 +147,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error 68 at pgm-ctr: 65538",
                       "cdonline: error 68 (invalid drive) at 65538: opening "
                       "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable"},
-        ExplainedCase{"NoWorkDirectory",
-                      {},
-                      false,
-                      "Error 76 at pgm-ctr: 65538",
-                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
-                      "({C}/MWORK/FAREA.DAT); there is no directory C:\\MWORK ({C}/MWORK); drive "
-                      "C: stands for {C} (DOS_DRIVE_C)"},
-        ExplainedCase{"DriveDirectoryMissing",
-                      {{"DOS_DRIVE_C", "/nonexistent/bbs"}},
-                      false,
-                      "Error 76 at pgm-ctr: 65538",
-                      "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
-                      "(/nonexistent/bbs/MWORK/FAREA.DAT); there is no directory C:\\MWORK "
-                      "(/nonexistent/bbs/MWORK); drive C: stands for /nonexistent/bbs "
-                      "(DOS_DRIVE_C)"},
+        ExplainedCase{
+            "NoWorkDirectory",
+            {},
+            false,
+            "Error 76 at pgm-ctr: 65538",
+            "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
+            "({C}/MWORK/FAREA.DAT); {C}/MWORK: ENOENT, No such file or directory; there is no "
+            "directory C:\\MWORK ({C}/MWORK); drive "
+            "C: stands for {C} (DOS_DRIVE_C)"},
+        ExplainedCase{
+            "DriveDirectoryMissing",
+            {{"DOS_DRIVE_C", "/nonexistent/bbs"}},
+            false,
+            "Error 76 at pgm-ctr: 65538",
+            "cdonline: error 76 (path not found) at 65538: opening C:\\MWORK\\FAREA.DAT "
+            "(/nonexistent/bbs/MWORK/FAREA.DAT); /nonexistent/bbs: ENOENT, No such file or "
+            "directory; there is no directory C:\\MWORK "
+            "(/nonexistent/bbs/MWORK); drive C: stands for /nonexistent/bbs "
+            "(DOS_DRIVE_C)"},
         ExplainedCase{"NoComspec",
                       {{"COMSPEC", ""}},
                       true,
@@ -170,32 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "interpreter: the environment has no COMSPEC; " +
                           NoComspecAdvice()},
         // The interpreter's own path is at fault, not the database's directory.
-        ExplainedCase{"ComspecInAMissingDirectory",
-                      {{"COMSPEC", "/nonexistent/doscmd"}},
-                      true,
-                      "Error 76 at pgm-ctr: 11",
-                      "cdonline: error 76 (path not found) at 11: starting the command "
-                      "interpreter COMSPEC=/nonexistent/doscmd; a directory in that path does "
-                      "not exist" +
-                          InstalledInterpreterHint()},
+        ExplainedCase{
+            "ComspecInAMissingDirectory",
+            {{"COMSPEC", "/nonexistent/doscmd"}},
+            true,
+            "Error 76 at pgm-ctr: 11",
+            "cdonline: error 76 (path not found) at 11: starting the command "
+            "interpreter COMSPEC=/nonexistent/doscmd; /nonexistent: ENOENT, No such file or "
+            "directory; a directory in that path does "
+            "not exist" +
+                InstalledInterpreterHint()},
         // A bare name is a file of the working directory: missing there, or a directory.
-        ExplainedCase{"ComspecIsABareName",
-                      {{"COMSPEC", "doscmd"}},
-                      true,
-                      "Error 53 at pgm-ctr: 11",
-                      "cdonline: error 53 (file not found) at 11: starting the command "
-                      "interpreter COMSPEC=doscmd; there is no such file" +
-                          kBareNameHint + InstalledInterpreterHint(),
-                      true},
-        ExplainedCase{"ComspecIsTheBareNameOfADirectory",
-                      {{"COMSPEC", "MWORK"}},
-                      true,
-                      "Error 75 at pgm-ctr: 11",
-                      "cdonline: error 75 (path/file access error) at 11: starting the command "
-                      "interpreter COMSPEC=MWORK; it cannot be run: no execute permission, or a "
-                      "directory" +
-                          kBareNameHint + InstalledInterpreterHint(),
-                      true},
+        ExplainedCase{
+            "ComspecIsABareName",
+            {{"COMSPEC", "doscmd"}},
+            true,
+            "Error 53 at pgm-ctr: 11",
+            "cdonline: error 53 (file not found) at 11: starting the command "
+            "interpreter COMSPEC=doscmd; ./doscmd: ENOENT, No such file or directory; there "
+            "is no such file" +
+                kBareNameHint + InstalledInterpreterHint(),
+            true},
+        ExplainedCase{
+            "ComspecIsTheBareNameOfADirectory",
+            {{"COMSPEC", "MWORK"}},
+            true,
+            "Error 75 at pgm-ctr: 11",
+            "cdonline: error 75 (path/file access error) at 11: starting the command "
+            "interpreter COMSPEC=MWORK; ./MWORK: EACCES, Permission denied; it cannot be run: "
+            "no execute permission, or a "
+            "directory" +
+                kBareNameHint + InstalledInterpreterHint(),
+            true},
         ExplainedCase{"ComspecOnAnUnmappedDrive",
                       {{"COMSPEC", "D:\\DOSCMD"}},
                       true,
@@ -227,9 +237,10 @@ TEST(Explained, TooManyOpenFilesAtTheLockSaysSo) {
   EXPECT_EQ(atTheLock.errors,
             "cdonline: error 67 (too many files) at 65551: taking the run lock on "
             "C:\\MWORK\\FAREA.DAT (" +
-                dir.path() +
-                "/MWORK/FAREA.DAT); too many files are open: the lock needs a descriptor of its "
-                "own, past the limit of this process (ulimit -n) or of the system\n");
+                dir.path() + "/MWORK/FAREA.DAT); " + dir.path() +
+                "/MWORK/FAREA.DAT: EMFILE, Too many open files; too many files are open: the lock "
+                "needs a descriptor of its own, past the limit of this process (ulimit -n) or of "
+                "the system\n");
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscsAllOffline());
 }
 

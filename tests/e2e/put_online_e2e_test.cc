@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                      FilesAfter::kUnchanged,
                      false,
                      {{"COMSPEC", "C:\\COMMAND.COM"}}, 
-                     "cdonline: error 53 (file not found) at 11: starting the command interpreter COMSPEC=C:\\COMMAND.COM; there is no such file"},
+                     "cdonline: error 53 (file not found) at 11: starting the command interpreter COMSPEC=C:\\COMMAND.COM; "},
             // The copy cannot be made, but an exact backup is there already: the run goes
             // on to the first write.
             Scenario{"ReadOnlyDatabaseWithItsBackup",

@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                 72,
                 "<11>",
                 "error 72 (disk media error) at 65547: writing a record of C:\\MWORK\\FAREA.DAT "
-                "({C}/MWORK/FAREA.DAT); records changed before it: 1" +
+                "({C}/MWORK/FAREA.DAT); {C}/MWORK/FAREA.DAT: EIO, Input/output error; records "
+                "changed before it: 1" +
                     kByRoot,
                 "pwrite:2:5"},
         // Root started by sudo for bbs, working on nobody's MWORK: the log names all three,

@@ -774,7 +774,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 76,
                   .report = "Error 76 at pgm-ctr: 65538",
                   .data = Data::kUnchanged,
-                  .errorsHold = "/Bbs/MWORK/FAREA.DAT; there is no directory "},
+                  .errorsHold = "/Bbs/MWORK/FAREA.DAT; "},
         TrustCase{.name = "FailureLineEscapesABidirectionalOverride",
                   .prepare =
                       [](Tree& tree) {

@@ -51,6 +51,29 @@ TEST_F(Paths, OneMatchIsFoundInAnyCase) {
   EXPECT_EQ(Resolve("C:\\mwork\\farea.dat").hostPath, root + "/MWork/Farea.Dat");
 }
 
+// The path for messages is the one the lookup found, in its case on disk, and past a missing
+// directory the rest as asked; a failure keeps the host's errno and the path it concerns.
+TEST_F(Paths, ShownPathIsWhatTheLookupFoundAndAFailureKeepsTheHostsErrno) {
+  MakeDirectory(dir / "MWork");
+  WriteBytes(dir / "MWork/FAREA.DAT", {1});
+  EXPECT_EQ(Resolve("C:\\MWORK\\FAREA.DAT").shownPath, root + "/MWork/FAREA.DAT");
+  ResolvedPath missingFile = Resolve("C:\\MWORK\\FAREA.006");
+  EXPECT_EQ(missingFile.shownPath, root + "/MWork/FAREA.006");
+  EXPECT_EQ(missingFile.hostError, ENOENT);
+  EXPECT_EQ(missingFile.failedPath, root + "/MWork/FAREA.006");
+  ResolvedPath missingDirectory = Resolve("C:\\Bbs\\MWORK\\FAREA.DAT");
+  EXPECT_EQ(missingDirectory.dosCode, DosCode::kPathNotFound);
+  EXPECT_EQ(missingDirectory.shownPath, root + "/Bbs/MWORK/FAREA.DAT");
+  EXPECT_EQ(missingDirectory.hostError, ENOENT);
+  EXPECT_EQ(missingDirectory.failedPath, root + "/Bbs");
+  WriteBytes(dir / "plain", {1});
+  ResolvedPath throughAFile = Resolve("C:\\plain\\FAREA.DAT");
+  EXPECT_EQ(throughAFile.dosCode, DosCode::kPathNotFound);
+  EXPECT_EQ(throughAFile.hostError, ENOTDIR);
+  EXPECT_EQ(throughAFile.failedPath, root + "/plain");
+  EXPECT_EQ(Resolve("D:\\MWORK").shownPath, "");
+}
+
 TEST_F(Paths, MissingLastComponentGivesTheUpperCaseNameToCreate) {
   MakeDirectory(dir / "mwork");
   ResolvedPath path = Resolve("C:\\mwork\\farea.006");

@@ -22,10 +22,13 @@ struct HostErrorCase {
 
 class HostErrors : public ::testing::TestWithParam<HostErrorCase> {};
 
-TEST_P(HostErrors, BecomeTheDosStatusOfTheirCall) {
-  DosStatus status = HostErrorStatus(GetParam().error, GetParam().call);
+// The status keeps what the host said, and of which path, for the failure line.
+TEST_P(HostErrors, BecomeTheDosStatusOfTheirCallKeepingTheErrnoAndPath) {
+  DosStatus status = HostErrorStatus(GetParam().error, GetParam().call, "/srv/bbs/MWork");
   EXPECT_EQ(status.dosCode, GetParam().dosCode);
   EXPECT_EQ(status.deviceFault, GetParam().fault);
+  EXPECT_EQ(status.hostError, GetParam().error);
+  EXPECT_EQ(status.hostPath, GetParam().error == 0 ? "" : "/srv/bbs/MWork");
 }
 
 using enum HostCall;
@@ -77,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         HostErrorCase{"NoUnnamedFiles", EISDIR, kCopyTemporary, kGeneralFailure},
         HostErrorCase{"LinkWrittenInPlace", ELOOP, kCopyInPlace, kAccessDenied},
         HostErrorCase{"IoInPlace", EIO, kCopyInPlace, kGeneralFailure},
+        // A write in place that finds no room is a full disk too, the file-size limit with it.
+        HostErrorCase{"NoSpaceOnWrite", ENOSPC, kWrite, kDiskFull},
+        HostErrorCase{"QuotaOnWrite", EDQUOT, kWrite, kDiskFull},
+        HostErrorCase{"FileSizeLimitOnWrite", EFBIG, kWrite, kDiskFull},
+        HostErrorCase{"FileSizeLimitInTheCopy", EFBIG, kCopy, kGeneralFailure},
+        // A directory on the way that is missing is a missing path; the last name, a file.
+        HostErrorCase{"MissingDirectoryOnTheWay", ENOENT, kList, kPathNotFound},
+        HostErrorCase{"NoDirectoryOnTheWay", ENOTDIR, kList, kPathNotFound},
+        HostErrorCase{"MissingName", ENOENT, kLookup, kFileNotFound},
+        HostErrorCase{"UnlistableDirectory", EACCES, kList, kAccessDenied},
+        HostErrorCase{"UnlistableByPermission", EPERM, kList, kAccessDenied},
+        HostErrorCase{"IoInAListing", EIO, kList, kGeneralFailure},
         // A lock another holds is a sharing violation.
         HostErrorCase{"LockHeld", EAGAIN, kLock, kSharingViolation},
         HostErrorCase{"LockDenied", EACCES, kLock, kSharingViolation},
@@ -85,7 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LastHostError, MapsTheErrnoOfTheCallThatFailed) {
   errno = ENOSPC;
-  EXPECT_TRUE(LastHostErrorStatus(HostCall::kStore).Is(DosCode::kDiskFull));
+  DosStatus status = LastHostErrorStatus(HostCall::kStore, "/srv/bbs/MWORK/FAREA.DAT");
+  EXPECT_TRUE(status.Is(DosCode::kDiskFull));
+  EXPECT_EQ(status.hostError, ENOSPC);
+  EXPECT_EQ(status.hostPath, "/srv/bbs/MWORK/FAREA.DAT");
+}
+
+// The words are the C locale's whatever the run's locale is, so that logs read alike.
+TEST(HostErrorWords, GiveTheNameAndTheCLocalesText) {
+  EXPECT_EQ(HostErrorWords(ENOSPC), "ENOSPC, No space left on device");
+  EXPECT_EQ(HostErrorWords(ENOENT), "ENOENT, No such file or directory");
+  EXPECT_EQ(HostErrorWords(EACCES), "EACCES, Permission denied");
 }
 
 }  // namespace

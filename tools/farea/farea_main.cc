@@ -45,8 +45,7 @@ constexpr const char* kUsage =
 // What went wrong, in the words and with the number cdonline would end with for the same
 // failure: "file not found (error 53)".
 std::string Cause(const DosStatus& status) {
-  ErrorNumber number =
-      status.deviceFault ? DeviceFaultTable(*status.deviceFault) : SystemErrorTable(status.dosCode);
+  ErrorNumber number = ErrorNumberOf(status);
   return std::string(Describe(number)) + " (error " + std::to_string(NumberOf(number)) + ")";
 }
 
