@@ -19,7 +19,8 @@
 namespace cdonline {
 namespace {
 
-// `base` and the DOS path `tail` as one host path, with / between the components.
+// `base` and the DOS path `tail` as one host path, with / between the components: for files
+// that have no host path of their own.
 std::string JoinHost(std::string base, std::string_view tail) {
   for (char& c : base) {
     if (c == '\\') c = '/';
@@ -30,15 +31,13 @@ std::string JoinHost(std::string base, std::string_view tail) {
   return joined;
 }
 
-// A path under DrivePrefix as the operator can find it: a host path as the operator gave it;
-// for a drive letter, the DOS path and, where the drive is mapped, the directory it stands for.
+// A path under DrivePrefix as the operator can find it: a host path as the lookup resolves it;
+// for a drive letter, the DOS path and, where the drive is mapped, the host path it leads to.
 std::string Shown(std::string_view tail) {
-  char letter = DriveLetterOf(DrivePrefix);
-  if (letter == 0) return JoinHost(DrivePrefix, tail);
   std::string dos = DrivePrefix + "\\" + std::string(tail);
-  const char* root = LookUpEntry(CurrentHost().environment, DriveVariable(letter));
-  if (root == nullptr || root[0] == '\0') return dos;
-  return dos + " (" + JoinHost(std::string(root) + "/" + DrivePrefix.substr(2), tail) + ")";
+  std::string host = CurrentHost().files.ShownHostPath(dos);
+  if (DriveLetterOf(DrivePrefix) == 0) return host.empty() ? JoinHost(DrivePrefix, tail) : host;
+  return host.empty() ? dos : dos + " (" + host + ")";
 }
 
 std::string Backup() { return Shown("MWORK\\FAREA.006"); }

@@ -154,6 +154,11 @@ class DosFileSystem {
   // looked at, an extent not written yet, packed, compressed or encrypted, a failed call.
   // What was written to either is first made to reach the storage. Reads no data.
   virtual StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) = 0;
+  // The host path that `dosPath` leads to, for messages: what the lookup of Open resolves, the
+  // names it found in their case on disk (MWork, not MWORK), and past a missing directory the
+  // rest as asked. Empty where the path has no host path (an unmapped drive, a bad name, files
+  // that are not on the host).
+  virtual std::string ShownHostPath(std::string_view dosPath) = 0;
 };
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.

@@ -111,6 +111,10 @@ DosStatus HostDosFileSystem::Flush(FileHandle handle) {
   return {};
 }
 
+std::string HostDosFileSystem::ShownHostPath(std::string_view dosPath) {
+  return ResolveDosPath(dosPath, environment_).shownPath;
+}
+
 LockResult HostDosFileSystem::LockFile(FileHandle handle) {
   // A descriptor of its own on the same open file keeps the lock after `handle` is closed.
   int lock = fcntl(handle, F_DUPFD_CLOEXEC, 0);

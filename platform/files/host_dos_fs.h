@@ -34,6 +34,7 @@ class HostDosFileSystem : public DosFileSystem {
                                       const std::vector<std::string>& environment) override;
   std::optional<ContentStamp> StampContents(FileHandle handle) override;
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
+  std::string ShownHostPath(std::string_view dosPath) override;
 
  private:
   // The status of a failed call on `handle`, naming the file it has open.

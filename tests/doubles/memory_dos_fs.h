@@ -79,6 +79,8 @@ class MemoryDosFileSystem : public DosFileSystem {
   // kAllShared for a clone and its source while neither is written; kNotKnown otherwise, and
   // when an injection fails the call.
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
+  // Files in memory have no host path.
+  std::string ShownHostPath(std::string_view) override { return {}; }
   // Another file takes the name `dosPath` (a new identity), with `bytes`.
   void ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes);
 

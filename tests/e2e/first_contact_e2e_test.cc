@@ -97,6 +97,9 @@ struct ExplainedCase {
   std::string report;       // the last line of the transcript
   std::string explanation;  // the line on standard error
   bool fromDriveC = false;  // run with drive C:'s directory as the working directory
+  // The name of MWORK on disk, where it is not in upper case; faults for cdonline.
+  std::string workDirectory = "MWORK";
+  std::string fault = {};
 };
 
 // The hints name the installed interpreter only where this host has that file.
@@ -120,9 +123,13 @@ class Explained : public ::testing::TestWithParam<ExplainedCase> {};
 TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   const ExplainedCase& c = GetParam();
   ScratchDir dir;
-  if (c.withWorkDirectory) WriteDatabase(dir.path(), DiscsAllOffline());
+  if (c.withWorkDirectory) {
+    MakeDirectory(dir / c.workDirectory);
+    WriteBytes(dir / (c.workDirectory + "/FAREA.DAT"), DiscsAllOffline());
+  }
   std::map<std::string, std::string> environment =
       WithChanges(JobEnvironment(dir.path()), c.environment);
+  if (!c.fault.empty()) environment = WithFaults(environment, c.fault, "cdonline");
   std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
   if (c.fromDriveC) {
     arguments = {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" C: 7", CdonlineProgram(), dir.path()};
@@ -211,7 +218,30 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "Error 68 at pgm-ctr: 11",
                       "cdonline: error 68 (invalid drive) at 11: starting the command interpreter "
-                      "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable"}),
+                      "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable"},
+        // The host's own words name the file in its case on disk, as the lookup found it.
+        ExplainedCase{"DiskFullInACaseMixedWorkDirectory",
+                      {},
+                      true,
+                      "Error 61 at pgm-ctr: 65548",
+                      "cdonline: error 61 (disk full) at 65548: writing a record of "
+                      "C:\\MWORK\\FAREA.DAT ({C}/MWork/FAREA.DAT); {C}/MWork/FAREA.DAT: ENOSPC, No "
+                      "space left on device; the disk is full, a quota is used up, or the file "
+                      "would pass the file-size limit (ulimit -f); records written before stay "
+                      "written",
+                      false,
+                      "MWork",
+                      "pwrite:1:28"},
+        ExplainedCase{"ComspecMissingInACaseMixedWorkDirectory",
+                      {{"COMSPEC", "C:\\MWORK\\DOSCMD"}},
+                      true,
+                      "Error 53 at pgm-ctr: 11",
+                      "cdonline: error 53 (file not found) at 11: starting the command interpreter "
+                      "COMSPEC=C:\\MWORK\\DOSCMD; {C}/MWork/DOSCMD: ENOENT, No such file or "
+                      "directory; there is no such file; drive C: stands for {C} (DOS_DRIVE_C)" +
+                          InstalledInterpreterHint(),
+                      false,
+                      "MWork"}),
     testing::CaseName());
 
 // The run lock takes a descriptor of its own: at the limit of open files that is where the
