@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/procedure_steps.h"
@@ -66,75 +67,35 @@ bool IsBareName(std::string_view name) {
          DriveLetterOf(name) == 0;
 }
 
-// What the run was doing at `location`.
+// What to do where the environment has no COMSPEC.
+std::string ComspecAdvice() {
+  std::string installed = InstalledInterpreter();
+  if (installed.empty()) return "; set it to the path of doscmd, the command interpreter";
+  return "; set it, for example COMSPEC=" + installed;
+}
+
+// What the run was doing at `location`: its words with the files named as the run named them.
 std::string Doing(ErrorLocation location) {
-  using namespace locations;
-  switch (location) {
-    case kCdNumberOverflow:
-      return "reading the disc number: it does not fit 16 bits";
-    case kAreaCountOverflow:
-      return "counting the records of " + DataFile() + ": 32768 or more";
-    case kOnlineCheckCounter:
-    case kExistenceCheckCounter:
-    case kUpdateCounter:
-    case kOfflineCheckCounter:
-    case kOfflineUpdateCounter:
-      return "passing record 32767 of " + DataFile();
-    case kNoComspec: {
-      std::string installed = InstalledInterpreter();
-      if (installed.empty()) {
-        return "finding the command interpreter: the environment has no COMSPEC; set it to the "
-               "path of doscmd, the command interpreter";
-      }
-      return "finding the command interpreter: the environment has no COMSPEC; set it, for "
-             "example COMSPEC=" +
-             installed;
+  std::string_view words = locations::WordsAt(location);
+  if (words.empty()) return "location " + std::to_string(location);
+  std::string doing;
+  while (!words.empty()) {
+    size_t open = words.find('{');
+    size_t close = words.find('}', open);
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+      doing += words;
+      break;
     }
-    case kInterpreterFailed:
-      return "starting the command interpreter COMSPEC=" + Comspec();
-    case kInterpreterUnsafe:
-      return "checking who can change the command interpreter COMSPEC=" + Comspec();
-    case kBackupUnreadable:
-      return "reading the backup " + Backup() + " after the interpreter ran";
-    case kBackupDiffers:
-      return "comparing the backup " + Backup() + " with " + DataFile() + ": they differ";
-    case kDataFileUnreadable:
-      return "reading " + DataFile() + " to compare it with the backup";
-    case kOpenBadName:
-      return "naming " + DataFile();
-    case kOpenFailed:
-      return "opening " + DataFile();
-    case kCreateFailed:
-      return "creating " + DataFile();
-    case kReadNotOpen:
-    case kReadDevice:
-    case kReadWriteOnly:
-    case kReadFailed:
-      return "reading a record of " + DataFile();
-    case kWriteNotOpen:
-    case kWriteDevice:
-    case kWriteReadOnly:
-    case kWriteFailed:
-    case kWriteShort:
-      return "writing a record of " + DataFile();
-    case kCountNotOpen:
-    case kCountFailed:
-      return "counting the records of " + DataFile();
-    case kLockFailed:
-      return "taking the run lock on " + DataFile();
-    case kDirectoryUnsafe:
-      return "checking who can change " + WorkDirectory();
-    case kDataFileReplaced:
-      return "opening " + DataFile() + " again";
-    case kDataFileReplacedInUpdate:
-      return "checking that " + DataFile() + " is still the file the update wrote";
-    case kFlushFailed:
-      return "flushing " + DataFile() + " to its storage";
-    case kCloseFailed:
-      return "closing " + DataFile();
-    default:
-      return "location " + std::to_string(location);
+    doing += words.substr(0, open);
+    std::string_view name = words.substr(open + 1, close - open - 1);
+    if (name == "data") doing += DataFile();
+    if (name == "backup") doing += Backup();
+    if (name == "directory") doing += WorkDirectory();
+    if (name == "comspec") doing += "COMSPEC=" + Comspec();
+    words.remove_prefix(close + 1);
   }
+  if (location == locations::kNoComspec) doing += ComspecAdvice();
+  return doing;
 }
 
 // The host's own words for the failure, and the host path they concern: "/srv/bbs/MWORK:

@@ -1,6 +1,10 @@
 // Every failure location by name: the unit times 65536 plus a call site. These numbers are
-// part of the failure report and never change; cdonline(1) and cdoffline(1) list them.
+// part of the failure report and never change; cdonline(1) and cdoffline(1) list them, with the
+// words of LocationWords.
 #pragma once
+
+#include <span>
+#include <string_view>
 
 #include "platform/base/run_end.h"
 
@@ -43,5 +47,19 @@ inline constexpr ErrorLocation kCloseFailed = MakeLocation(kDatabaseUnit, 17);
 inline constexpr ErrorLocation kDirectoryUnsafe = MakeLocation(kDatabaseUnit, 18);
 inline constexpr ErrorLocation kDataFileReplaced = MakeLocation(kDatabaseUnit, 19);
 inline constexpr ErrorLocation kDataFileReplacedInUpdate = MakeLocation(kDatabaseUnit, 20);
+
+// What the run was doing at a location, as the failure line says it. The files are named by
+// {data} (FAREA.DAT), {backup} (FAREA.006), {directory} (MWORK) and {comspec} (COMSPEC and its
+// value), which the line fills in as the run named them.
+struct LocationWords {
+  ErrorLocation location;
+  std::string_view doing;
+};
+
+// Every location, in the order of its number.
+std::span<const LocationWords> LocationTable();
+
+// The words of `location`; empty for a number that is no location.
+std::string_view WordsAt(ErrorLocation location);
 
 }  // namespace cdonline::locations
