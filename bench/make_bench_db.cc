@@ -1,6 +1,8 @@
 // make_bench_db DIRECTORY RECORDS DISCRECORDS: writes DIRECTORY/MWORK/FAREA.DAT with RECORDS
 // areas: record 1 an online CD-ROM area, DISCRECORDS areas of offline disc 7 spread evenly
-// through the file, and the rest offline on disc 3.
+// through the file, and the rest offline on disc 3. Where every record is of disc 7 (the
+// one-record database of the memory figure), none is online: a run on disc 7 finds its disc
+// there and ends with status 0, as on the large database.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -29,9 +31,10 @@ int main(int argc, char** argv) {
       bool ofDisc =
           nextDisc < discRecords && n == 1 + (2 * nextDisc + 1) * records / (2 * discRecords);
       if (ofDisc) ++nextDisc;
+      bool online = n == 1 && discRecords < records;
       AreaRecord record = RecordWithFields({{"cdRomFlag", "1"},
-                                            {"offlineFlag", n == 1 ? "0" : "1"},
-                                            {"offlineCdNumber", n == 1   ? "0"
+                                            {"offlineFlag", online ? "0" : "1"},
+                                            {"offlineCdNumber", online   ? "0"
                                                                 : ofDisc ? "7"
                                                                          : "3"},
                                             {"text0", "Area " + std::to_string(n)}});
