@@ -1,6 +1,10 @@
 #include "areadb/backup.h"
 
 #include <xxhash.h>
+#ifdef CDONLINE_XXH3_DISPATCH
+// XXH3 on the widest vector unit the processor has, chosen as the program runs.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 #include <memory>
