@@ -13,6 +13,12 @@ namespace cdonline {
 namespace {
 // Written out once this much is waiting: few writes, and a buffer that stays small.
 constexpr size_t kFlushThreshold = 8 * 1024;
+
+// The two bytes whose glyph is a blank: the space and 0x00.
+bool ShowsBlank(std::uint8_t glyph) { return glyph == ' ' || glyph == 0; }
+
+bool IsPrintableAscii(std::uint8_t glyph) { return glyph >= 0x20 && glyph < 0x7F; }
+
 }  // namespace
 
 PlainDisplay::PlainDisplay(int fd, ScreenSize size)
@@ -27,16 +33,25 @@ void PlainDisplay::PutCell(int row, int col, std::uint8_t glyph, std::uint8_t) {
 }
 
 void PlainDisplay::WriteRow(int row) {
+  const std::uint8_t* cells = &CellAt(row, 1);
   int last = size_.width;
-  while (last >= 1 && Cp437Glyph(CellAt(row, last)) == ' ') --last;
-  for (int col = 1; col <= last; ++col) AppendCp437AsUtf8(CellAt(row, col), pending_);
+  while (last >= 1 && ShowsBlank(cells[last - 1])) --last;
+  // Runs of printable ASCII, which are their own UTF-8, go out whole: a run writes a row per
+  // record, and the glyph table for each of its cells was most of the run's own work.
+  for (int col = 0; col < last;) {
+    int end = col;
+    while (end < last && IsPrintableAscii(cells[end])) ++end;
+    pending_.append(reinterpret_cast<const char*>(cells + col), static_cast<size_t>(end - col));
+    if (end < last) AppendCp437AsUtf8(cells[end++], pending_);
+    col = end;
+  }
   pending_.push_back('\n');
   if (pending_.size() >= kFlushThreshold) Flush();
 }
 
 void PlainDisplay::WriteCursorRowIfNotBlank() {
   for (int col = 1; col <= size_.width; ++col) {
-    if (Cp437Glyph(CellAt(cursorRow_, col)) != ' ') {
+    if (!ShowsBlank(CellAt(cursorRow_, col))) {
       WriteRow(cursorRow_);
       return;
     }

@@ -87,6 +87,21 @@ TEST_F(Transcript, GlyphsAreWrittenInUtf8) {
   EXPECT_EQ(Finish(), "\xc3\xa4\xe2\x98\xba\xe2\x95\x94\n");
 }
 
+// ASCII runs between glyphs come out whole; of the trailing cells, 0x00 and the space are
+// blanks and dropped, 0xFF is a no-break space and kept.
+TEST_F(Transcript, AsciiRunsBetweenGlyphsAndOnlyBlankCellsDropped) {
+  ClearScreen();
+  PrintText(
+      std::string("ab\x84"
+                  "cd\xFF\0 \0",
+                  9));
+  EndLine();
+  PrintText(std::string("x\0 y\x01", 5));
+  EXPECT_EQ(Finish(),
+            "ab\xc3\xa4"
+            "cd\xc2\xa0\nx  y\xe2\x98\xba\n");
+}
+
 TEST(PlainKeyboard, BytesOfStandardInputOnlyWhenWaiting) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
