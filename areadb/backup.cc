@@ -28,7 +28,9 @@ namespace {
 
 // A device I/O error: what was written is not what was read.
 constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
-constexpr size_t kCompareChunk = 64 * 1024;
+// The check's one buffer, the size of the two it had: FAREA.006 alone is read into all of it for
+// the digest (half the calls), both files into a half each where they are compared byte for byte.
+constexpr size_t kCheckBuffer = 128 * 1024;
 
 // The outcome of a call on a compared file; a failure ends the run at `location`.
 template <typename Result>
@@ -70,6 +72,42 @@ bool DigestStandsFor(const AreaFileReader& data) {
   const BackupDigest& digest = Digest();
   if (!digest.state || !digest.stampAtStart) return false;
   return CurrentServices().files.StampContents(data.Handle()) == digest.stampAtStart;
+}
+
+// Whether the first `length` bytes of FAREA.006 have the digest `expected`.
+bool BackupHasDigest(AreaFileReader& backup, std::int64_t length, XXH128_hash_t expected,
+                     std::span<std::uint8_t> buffer) {
+  DigestState copy = NewDigest();
+  for (std::int64_t offset = 0; offset < length;) {
+    auto piece =
+        static_cast<size_t>(std::min(length - offset, static_cast<std::int64_t>(buffer.size())));
+    size_t got = Checked(backup.ReadAt(offset, buffer.first(piece)), kBackupUnreadable).count;
+    if (got == 0) return false;
+    XXH3_128bits_update(copy.get(), buffer.data(), got);
+    offset += static_cast<std::int64_t>(got);
+  }
+  return XXH128_isEqual(XXH3_128bits_digest(copy.get()), expected) != 0;
+}
+
+// Whether FAREA.006 holds FAREA.DAT's bytes from `offset` to `length`, compared byte for byte.
+bool BackupHasSameBytes(AreaFileReader& data, AreaFileReader& backup, std::int64_t offset,
+                        std::int64_t length, std::span<std::uint8_t> buffer) {
+  std::span<std::uint8_t> expected = buffer.first(buffer.size() / 2);
+  std::span<std::uint8_t> copied = buffer.subspan(buffer.size() / 2);
+  while (offset < length) {
+    // No more than is left, so that the last piece needs no read at the end of the file.
+    auto piece =
+        static_cast<size_t>(std::min(length - offset, static_cast<std::int64_t>(expected.size())));
+    size_t got = Checked(data.ReadAt(offset, expected.first(piece)), kDataFileUnreadable).count;
+    size_t gotCopy = Checked(backup.ReadAt(offset, copied.first(piece)), kBackupUnreadable).count;
+    if (got == 0 || gotCopy != got ||
+        !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
+                    copied.begin())) {
+      return false;
+    }
+    offset += static_cast<std::int64_t>(got);
+  }
+  return true;
 }
 
 }  // namespace
@@ -119,41 +157,18 @@ void VerifyBackup() {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
   if (BackupIsACloneOfWhatWasRead(backup, data)) return;
-  std::vector<std::uint8_t> expected(kCompareChunk);
-  std::vector<std::uint8_t> copied(kCompareChunk);
+  std::vector<std::uint8_t> buffer(kCheckBuffer);
   // The records of the digest: FAREA.006 alone is read.
   std::int64_t digested =
       DigestStandsFor(data) ? Digest().records * static_cast<std::int64_t>(kAreaRecordLength) : 0;
   if (digested > length) RaiseFailure(kNotACopy, kBackupDiffers);
-  if (digested > 0) {
-    DigestState copy = NewDigest();
-    for (std::int64_t offset = 0; offset < digested;) {
-      auto piece = static_cast<size_t>(std::min<std::int64_t>(digested - offset, kCompareChunk));
-      size_t got =
-          Checked(backup.ReadAt(offset, std::span(copied).first(piece)), kBackupUnreadable).count;
-      if (got == 0) RaiseFailure(kNotACopy, kBackupDiffers);
-      XXH3_128bits_update(copy.get(), copied.data(), got);
-      offset += static_cast<std::int64_t>(got);
-    }
-    if (XXH128_isEqual(XXH3_128bits_digest(copy.get()),
-                       XXH3_128bits_digest(Digest().state.get())) == 0) {
-      RaiseFailure(kNotACopy, kBackupDiffers);
-    }
+  if (digested > 0 &&
+      !BackupHasDigest(backup, digested, XXH3_128bits_digest(Digest().state.get()), buffer)) {
+    RaiseFailure(kNotACopy, kBackupDiffers);
   }
   // What lies past the records of the digest, byte for byte.
-  for (std::int64_t offset = digested; offset < length;) {
-    // No more than is left, so that the last piece needs no read at the end of the file.
-    auto piece = static_cast<size_t>(std::min<std::int64_t>(length - offset, kCompareChunk));
-    size_t got =
-        Checked(data.ReadAt(offset, std::span(expected).first(piece)), kDataFileUnreadable).count;
-    size_t gotCopy =
-        Checked(backup.ReadAt(offset, std::span(copied).first(piece)), kBackupUnreadable).count;
-    if (got == 0 || gotCopy != got ||
-        !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
-                    copied.begin())) {
-      RaiseFailure(kNotACopy, kBackupDiffers);
-    }
-    offset += static_cast<std::int64_t>(got);
+  if (!BackupHasSameBytes(data, backup, digested, length, buffer)) {
+    RaiseFailure(kNotACopy, kBackupDiffers);
   }
 }
 

@@ -154,7 +154,7 @@ TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
   runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
   int readsBefore = files.Calls(FsCall::kReadAt);
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
-  // The copy in 64 KiB pieces (one here) and the two files' last 100 bytes.
+  // The copy in 128 KiB pieces (one here) and the two files' last 100 bytes.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 3);
 }
 
@@ -185,7 +185,7 @@ TEST_P(WrittenByAnother, CheckIsAgainstTheDatabaseAsItIsAtTheCheck) {
   RunEnded end = testing::EndOf([] { BackupAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(end.location, GetParam().location);
-  // FAREA.DAT was read again, with the copy, in one 64 KiB piece each: the digest speaks
+  // FAREA.DAT was read again, with the copy, in one piece each (64 KiB at most): the digest speaks
   // only for the database the pass read.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
   EXPECT_EQ(files.Bytes("C:\\MWORK\\FAREA.DAT"), changed);
@@ -205,8 +205,38 @@ TEST_F(Backup, DatabaseWithoutAStampAtTheCheckIsReadAgain) {
   files.Inject(FsCall::kStamp, files.Calls(FsCall::kStamp) + 1, FailWith(DosCode::kGeneralFailure));
   int readsBefore = files.Calls(FsCall::kReadAt);
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
-  // Both files whole, in one 64 KiB piece each.
+  // Both files whole, in one piece each (64 KiB at most).
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 2);
+}
+
+// A database of more than one piece (40 records, 160 KiB): through the digest FAREA.006 is read
+// in 128 KiB pieces, byte for byte both files in 64 KiB pieces each; a byte that differs in the
+// last piece is found either way.
+TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
+  data.assign(40 * 4096, 0x5A);
+  files.AddFile("C:\\MWORK\\FAREA.DAT", data);
+  struct Case {
+    bool digested;
+    bool differs;
+    int reads;
+  };
+  for (Case c :
+       {Case{true, false, 2}, Case{false, false, 6}, Case{true, true, 2}, Case{false, true, 6}}) {
+    ResetAreaFiles();
+    ResetBackupDigest();
+    DrivePrefix = "C:";
+    std::vector<std::uint8_t> copy = data;
+    if (c.differs) copy[160000] ^= 1;
+    runner.onRun = [this, copy] { files.AddFile("C:\\MWORK\\FAREA.006", copy); };
+    if (c.digested) DigestTheRecords(40);
+    int readsBefore = files.Calls(FsCall::kReadAt);
+    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    EXPECT_EQ(NumberOf(end.errorNumber), c.differs ? 57 : 0) << c.digested << c.differs;
+    EXPECT_EQ(end.location, c.differs ? 13U : 0U) << c.digested << c.differs;
+    EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, c.reads) << c.digested << c.differs;
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -217,10 +217,10 @@ TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledMidRun,
-    // Reads: 1 to open, 4000 + 4000 for the checks, 250 of the backup to compare its digest
-    // with the one the existence check took, then the update's; the first update read is the
-    // 8252nd.
-    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8252:kill", 0},
+    // Reads: 1 to open, 4000 + 4000 for the checks, 125 of the backup (128 KiB each) to compare
+    // its digest with the one the existence check took, then the update's; the first update
+    // read is the 8127th.
+    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8127:kill", 0},
                       KillCase{"AfterTheFirstWrite", "pwrite:1:kill", 1},
                       KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
                       KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
