@@ -222,8 +222,7 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
   };
   for (Case c :
        {Case{true, false, 2}, Case{false, false, 6}, Case{true, true, 2}, Case{false, true, 6}}) {
-    ResetAreaFiles();
-    ResetBackupDigest();
+    test.StartNewSession();
     DrivePrefix = "C:";
     std::vector<std::uint8_t> copy = data;
     if (c.differs) copy[160000] ^= 1;
@@ -236,7 +235,6 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
     EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, c.reads) << c.digested << c.differs;
     EXPECT_EQ(files.OpenHandles(), 0);
   }
-  ResetBackupDigest();
 }
 
 INSTANTIATE_TEST_SUITE_P(
