@@ -14,6 +14,7 @@
 #include "platform/base/shell_word.h"
 #include "platform/files/mount_modes.h"
 #include "platform/files/path_walk.h"
+#include "platform/files/user_names.h"
 
 namespace cdonline {
 namespace {
@@ -22,18 +23,6 @@ constexpr uid_t kSuperuser = 0;
 constexpr gid_t kSuperuserGroup = 0;
 
 bool g_worksAsAnotherUser = false;
-
-std::string UserName(uid_t uid) {
-  passwd* entry = getpwuid(uid);
-  std::string number = "uid " + std::to_string(uid);
-  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
-}
-
-std::string GroupName(gid_t gid) {
-  group* entry = getgrgid(gid);
-  std::string number = "gid " + std::to_string(gid);
-  return entry != nullptr ? std::string(entry->gr_name) + " (" + number + ")" : number;
-}
 
 // Whom a path may be left to besides the superuser.
 struct Trusted {

@@ -15,6 +15,7 @@
 #include "platform/base/fd_io.h"
 #include "platform/base/message_text.h"
 #include "platform/files/environment.h"
+#include "platform/files/user_names.h"
 
 namespace cdonline {
 namespace {
@@ -22,12 +23,6 @@ namespace {
 constexpr const char* kTakenMark = "CDONLINE_SETTINGS_TAKEN";
 // Far more than a host's drives and interpreter take: a larger file is not this one.
 constexpr size_t kLongestFile = 64 * 1024;
-
-std::string OwnerName(uid_t uid) {
-  passwd* entry = getpwuid(uid);
-  std::string number = "uid " + std::to_string(uid);
-  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
-}
 
 std::string Mode(mode_t mode) {
   char text[8];
@@ -38,7 +33,7 @@ std::string Mode(mode_t mode) {
 // Why a user other than root can change `info` (what `what` names), or empty. A sticky
 // directory that others can write still keeps them from replacing root's file in it.
 std::string WhoElseCanChange(const struct stat& info, const std::string& what, bool directory) {
-  if (info.st_uid != 0) return what + " is owned by " + OwnerName(info.st_uid);
+  if (info.st_uid != 0) return what + " is owned by " + UserName(info.st_uid);
   bool sticky = directory && (info.st_mode & S_ISVTX) != 0;
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
     return what + " can be written by its group or by every user (mode " + Mode(info.st_mode) + ")";

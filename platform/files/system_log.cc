@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files/environment.h"
+#include "platform/files/user_names.h"
 
 namespace cdonline {
 namespace {
@@ -52,13 +53,6 @@ std::string Header(std::string_view program, LogSeverity severity) {
   header += std::to_string(getpid());
   header += "]: ";
   return header;
-}
-
-// "bbs (uid 1000)", or "uid 1000" for a uid with no name.
-std::string UserName(uid_t uid) {
-  passwd* entry = getpwuid(uid);
-  std::string number = "uid " + std::to_string(uid);
-  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
 }
 
 }  // namespace
