@@ -24,6 +24,17 @@
 namespace cdonline::testing {
 namespace {
 
+// 120 records, every disc offline: more than a full file system has left after it was filled,
+// and more than one piece of the backup's check.
+std::vector<std::uint8_t> ManyRecords() {
+  std::vector<std::uint8_t> records;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<std::uint8_t> three = DiscsAllOffline();
+    records.insert(records.end(), three.begin(), three.end());
+  }
+  return records;
+}
+
 enum class Outcome { kDone, kNothingChanged };
 
 struct FileSystemCase {
@@ -92,12 +103,7 @@ TEST_P(FileSystem, JobLeavesTheDatabaseUpdatedAndTheBackupExactOrChangesNothing)
   const FileSystemCase& c = GetParam();
   std::string impossible = Mount(c.type, c.imageSize);
   if (!impossible.empty()) GTEST_SKIP() << impossible;
-  // 120 records: more than a full file system has left after it was filled.
-  std::vector<std::uint8_t> before;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<std::uint8_t> three = DiscsAllOffline();
-    before.insert(before.end(), three.begin(), three.end());
-  }
+  std::vector<std::uint8_t> before = ManyRecords();
   if (c.databaseMissing) {
     MakeDirectory(mountPoint_ + "/MWORK");
   } else {
@@ -239,11 +245,7 @@ TEST_P(CloneCheck, CloneIsTakenAsTheBackupUnreadOnlyWhileItIsOneAndAlteredOneIsC
   const CloneCase& c = GetParam();
   std::string impossible = Mount(c.type, c.imageSize, c.mountOptions);
   if (!impossible.empty()) GTEST_SKIP() << impossible;
-  std::vector<std::uint8_t> before;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<std::uint8_t> three = DiscsAllOffline();
-    before.insert(before.end(), three.begin(), three.end());
-  }
+  std::vector<std::uint8_t> before = ManyRecords();
   WriteDatabase(mountPoint_, before);
   std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
   std::string backup = mountPoint_ + "/MWORK/FAREA.006";
@@ -354,11 +356,7 @@ class CoarseTimes : public ::testing::TestWithParam<CoarseTimesCase> {
 TEST_P(CoarseTimes, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
   std::string impossible = Mount(GetParam());
   if (!impossible.empty()) GTEST_SKIP() << impossible;
-  std::vector<std::uint8_t> before;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<std::uint8_t> three = DiscsAllOffline();
-    before.insert(before.end(), three.begin(), three.end());
-  }
+  std::vector<std::uint8_t> before = ManyRecords();
   WriteDatabase(mountPoint_, before);
   std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
   std::string backup = mountPoint_ + "/MWORK/FAREA.006";

@@ -196,6 +196,12 @@ void ExpectRootsFileUnchanged(const Tree& tree) {
   EXPECT_EQ(ReadBytes(tree.elsewhere / "root-owned"), DiscsAllOffline());
 }
 
+// The same, and no backup made of it: the run stopped before the interpreter.
+void ExpectRootsFileUnchangedAndNotCopied(const Tree& tree) {
+  ExpectRootsFileUnchanged(tree);
+  EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
+}
+
 // `program` copied into root's own directory with `mode` (a set-id bit) and given to nobody
 // (a set-user-ID copy) or to nobody's group (set-group-ID): root, starting it, has real and
 // effective ids that differ.
@@ -281,11 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 75,
                   .report = "Error 75 at pgm-ctr: 65538",
                   .data = Data::kUnchanged,
-                  .check =
-                      [](const Tree& tree) {
-                        ExpectRootsFileUnchanged(tree);
-                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
-                      }},
+                  .check = ExpectRootsFileUnchangedAndNotCopied},
         TrustCase{.name = "OwnersLinkToAReadableRootFileIsNeverWritten",
                   .prepare =
                       [](Tree& tree) {
@@ -310,11 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 75,
                   .report = "Error 75 at pgm-ctr: 65538",
                   .data = Data::kUnchanged,
-                  .check =
-                      [](const Tree& tree) {
-                        ExpectRootsFileUnchanged(tree);
-                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
-                      }},
+                  .check = ExpectRootsFileUnchangedAndNotCopied},
         TrustCase{.name = "RootsOwnLinkKeepsWorking",
                   .prepare =
                       [](Tree& tree) {
@@ -598,11 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 75,
                   .report = "Error 75 at pgm-ctr: 65538",
                   .data = Data::kUnchanged,
-                  .check =
-                      [](const Tree& tree) {
-                        ExpectRootsFileUnchanged(tree);
-                        EXPECT_FALSE(FileExists(tree.BackupFile())) << "no copy of root's file";
-                      }},
+                  .check = ExpectRootsFileUnchangedAndNotCopied},
         // Its lock for writing is taken, the first read is refused: the read is what failed.
         TrustCase{.name = "WriteOnlyDatabaseFailsAtItsFirstRead",
                   .prepare =
