@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/base/descriptor.h"
 #include "platform/base/fd_io.h"
 #include "platform/files/host_errors.h"
 
@@ -23,30 +24,6 @@ constexpr size_t kChunk = 4096;
 constexpr size_t kDrainLimit = 64 * 1024;
 // Without a pidfd the end is looked for this often.
 constexpr int kEndCheckMs = 50;
-
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The program's side and ours. `ownEnd` is what this process reads the output from (and, for
 // a pseudo-terminal, writes the keys to); the program gets `programPath` opened as its

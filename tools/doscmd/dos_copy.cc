@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/base/descriptor.h"
 #include "tools/doscmd/copy_bytes.h"
-#include "tools/doscmd/descriptor.h"
 #include "tools/doscmd/new_file.h"
 
 namespace cdonline {
@@ -24,20 +24,20 @@ bool MayCopyInPlace(const struct stat& info) {
 DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked,
                     mode_t mode) {
   Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (output.get() < 0) return DosCodeOf(errno, HostCall::kCopyInPlace);
+  if (output.Get() < 0) return DosCodeOf(errno, HostCall::kCopyInPlace);
   struct stat info {};
-  if (fstat(output.get(), &info) != 0) return DosCodeOf(errno);
+  if (fstat(output.Get(), &info) != 0) return DosCodeOf(errno);
   if (!MayCopyInPlace(info) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {
     return DosCodeOf(EACCES);
   }
-  fcntl(output.get(), F_SETFL, fcntl(output.get(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(output.Get(), F_SETFL, fcntl(output.Get(), F_GETFL) & ~O_NONBLOCK);
   std::int64_t copied = 0;
-  DosCode failure = CopyBytes(input, output.get(), &copied);
-  if (failure == kDone && ftruncate(output.get(), static_cast<off_t>(copied)) != 0) {
+  DosCode failure = CopyBytes(input, output.Get(), &copied);
+  if (failure == kDone && ftruncate(output.Get(), static_cast<off_t>(copied)) != 0) {
     failure = DosCodeOf(errno);
   }
   // The mode of a new copy, whatever the old file had: no set-id bit, nothing wider.
-  if (failure == kDone) failure = FinishFile(output.get(), mode);
+  if (failure == kDone) failure = FinishFile(output.Get(), mode);
   if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);
   return failure;
 }
@@ -64,11 +64,11 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
 
   Descriptor input(open(from.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat sourceInfo {};
-  if (input.get() < 0) return SourceFailure(DosCodeOf(errno));
-  if (fstat(input.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+  if (input.Get() < 0) return SourceFailure(DosCodeOf(errno));
+  if (fstat(input.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
     return SourceFailure(DosCode::kAccessDenied);
   }
-  fcntl(input.get(), F_SETFL, fcntl(input.get(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(input.Get(), F_SETFL, fcntl(input.Get(), F_GETFL) & ~O_NONBLOCK);
 
   // The destination as it stands; a symbolic link is replaced, never followed.
   struct stat existing {};
@@ -84,10 +84,10 @@ CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
   mode_t mode = sourceInfo.st_mode & kPermissionBits & ~CurrentUmask();
 
   bool denied = false;
-  DosCode failure = CopyByRename(input.get(), to.hostPath, mode, &denied);
+  DosCode failure = CopyByRename(input.Get(), to.hostPath, mode, &denied);
   if (failure != kDone && denied && regular && MayCopyInPlace(existing)) {
-    if (lseek(input.get(), 0, SEEK_SET) != 0) return SourceFailure(DosCodeOf(errno));
-    failure = CopyInPlace(input.get(), to.hostPath, existing, mode);
+    if (lseek(input.Get(), 0, SEEK_SET) != 0) return SourceFailure(DosCodeOf(errno));
+    failure = CopyInPlace(input.Get(), to.hostPath, existing, mode);
   }
   if (failure != kDone) return DestinationFailure(failure);
   return {};

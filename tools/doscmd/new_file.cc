@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/base/descriptor.h"
 #include "platform/base/signals.h"
 #include "tools/doscmd/copy_bytes.h"
-#include "tools/doscmd/descriptor.h"
 #include "tools/doscmd/temporary_file.h"
 
 namespace cdonline {
@@ -31,7 +31,7 @@ bool ModeIsFixedHere(int error) { return error == EPERM || error == ENOSYS || er
 
 void SyncDirectory(const std::string& directory) {
   Descriptor directoryFd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directoryFd.get() >= 0) fsync(directoryFd.get());
+  if (directoryFd.Get() >= 0) fsync(directoryFd.Get());
 }
 
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
@@ -96,18 +96,18 @@ DosCode CopyByRename(int input, const std::string& destination, mode_t mode, boo
   bool named = false;
   DosCode made = kDone;
   Descriptor output(MakeTemporary(directory, mode, &name, &named, &made));
-  if (output.get() < 0) {
+  if (output.Get() < 0) {
     *denied = IsDenied(made);
     return made;
   }
   std::int64_t copied = 0;
-  DosCode failure = CopyBytes(input, output.get(), &copied);
-  if (failure == kDone) failure = FinishFile(output.get(), mode);
+  DosCode failure = CopyBytes(input, output.Get(), &copied);
+  if (failure == kDone) failure = FinishFile(output.Get(), mode);
   {
     SignalsHeld held;
     // An unnamed file gets its name only now, while no signal can end the program.
     if (failure == kDone && !named) {
-      failure = LinkTemporary(output.get(), directory, &name);
+      failure = LinkTemporary(output.Get(), directory, &name);
       named = failure == kDone;
     }
     if (failure == kDone && close(output.Release()) != 0) failure = DosCodeOf(errno);
