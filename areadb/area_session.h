@@ -26,9 +26,18 @@ struct DigestStateFree {
   void operator()(XXH3_state_s* state) const;
 };
 
-// The digest of the records a pass took in (backup.h): none until a pass starts one.
+// The digest (128 bits) of one part of the records a pass took in.
+struct PartDigest {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool operator==(const PartDigest&) const = default;
+};
+
+// The digest of the records a pass took in (backup.h), part by part, so that the check can
+// digest the parts of the copy side by side: none until a pass starts one.
 struct BackupDigest {
-  std::unique_ptr<XXH3_state_s, DigestStateFree> state;
+  std::unique_ptr<XXH3_state_s, DigestStateFree> state;  // of the part being taken in
+  std::vector<PartDigest> wholeParts;                    // of every part taken in whole
   std::int64_t records = 0;
   std::optional<ContentStamp> stampAtStart;  // FAREA.DAT's as the pass began
 };

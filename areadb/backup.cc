@@ -17,6 +17,7 @@
 #include "areadb/area_session.h"
 #include "areadb/error_tables.h"
 #include "areadb/failure_locations.h"
+#include "platform/base/shared_work.h"
 #include "platform/files/environment.h"
 #include "platform/services/host_services.h"
 
@@ -28,9 +29,15 @@ namespace {
 
 // A device I/O error: what was written is not what was read.
 constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
-// The check's one buffer, the size of the two it had: FAREA.006 alone is read into all of it for
-// the digest (half the calls), both files into a half each where they are compared byte for byte.
-constexpr size_t kCheckBuffer = 128 * 1024;
+// The digest is taken in parts of 1 MiB, so that even the largest database (128 MiB) keeps
+// every reader of the copy busy to its end.
+constexpr std::int64_t kRecordsPerPart = 256;
+constexpr std::int64_t kPartLength = kRecordsPerPart * static_cast<std::int64_t>(kAreaRecordLength);
+// Each reader of the copy reads it in pieces of 32 KiB into a buffer of its own: four readers
+// take no more memory than the comparison byte for byte, which reads both files into a half
+// each of one buffer of 128 KiB.
+constexpr size_t kReadPiece = 32 * 1024;
+constexpr size_t kCompareBuffer = 128 * 1024;
 
 // The outcome of a call on a compared file; a failure ends the run at `location`.
 template <typename Result>
@@ -74,19 +81,64 @@ bool DigestStandsFor(const AreaFileReader& data) {
   return CurrentServices().files.StampContents(data.Handle()) == digest.stampAtStart;
 }
 
-// Whether the first `length` bytes of FAREA.006 have the digest `expected`.
-bool BackupHasDigest(AreaFileReader& backup, std::int64_t length, XXH128_hash_t expected,
-                     std::span<std::uint8_t> buffer) {
-  DigestState copy = NewDigest();
-  for (std::int64_t offset = 0; offset < length;) {
+PartDigest DigestSoFar(XXH3_state_t* state) {
+  XXH128_hash_t digest = XXH3_128bits_digest(state);
+  return {digest.low64, digest.high64};
+}
+
+// The digest of every part the pass took in, the last one as far as it got.
+std::vector<PartDigest> PartDigests(const BackupDigest& digest) {
+  std::vector<PartDigest> parts = digest.wholeParts;
+  if (digest.records % kRecordsPerPart != 0) parts.push_back(DigestSoFar(digest.state.get()));
+  return parts;
+}
+
+// How one part of FAREA.006 came out of the check.
+struct PartOutcome {
+  bool same = false;
+  DosStatus failedRead;  // of a read that failed
+};
+
+// Part `part` of FAREA.006, up to `length`, read through `buffer` and digested in `state`.
+PartOutcome CheckPart(AreaFileReader& backup, std::int64_t length, size_t part, PartDigest expected,
+                      std::span<std::uint8_t> buffer, XXH3_state_t* state) {
+  XXH3_128bits_reset(state);
+  std::int64_t offset = static_cast<std::int64_t>(part) * kPartLength;
+  std::int64_t end = std::min(length, offset + kPartLength);
+  while (offset < end) {
     auto piece =
-        static_cast<size_t>(std::min(length - offset, static_cast<std::int64_t>(buffer.size())));
-    size_t got = Checked(backup.ReadAt(offset, buffer.first(piece)), kBackupUnreadable).count;
-    if (got == 0) return false;
-    XXH3_128bits_update(copy.get(), buffer.data(), got);
-    offset += static_cast<std::int64_t>(got);
+        static_cast<size_t>(std::min(end - offset, static_cast<std::int64_t>(buffer.size())));
+    TransferResult read = backup.ReadAt(offset, buffer.first(piece));
+    if (!read.status.Ok()) return {.same = false, .failedRead = read.status};
+    if (read.count == 0) return {};
+    XXH3_128bits_update(state, buffer.data(), read.count);
+    offset += static_cast<std::int64_t>(read.count);
   }
-  return XXH128_isEqual(XXH3_128bits_digest(copy.get()), expected) != 0;
+  return {.same = DigestSoFar(state) == expected, .failedRead = {}};
+}
+
+// Whether the first `length` bytes of FAREA.006 have the digests `expected` of FAREA.DAT's
+// parts. The parts are read side by side, by as many readers as the file system is worth
+// reading with, every one of them whatever the others show, and the outcome is that of the
+// first part in the file that is not the same, as a read from the start would meet it: where
+// its read failed, the run ends with that.
+bool BackupHasDigest(AreaFileReader& backup, std::int64_t length,
+                     const std::vector<PartDigest>& expected) {
+  size_t parts = expected.size();
+  size_t readers = std::clamp<size_t>(CurrentServices().files.ReadersAtOnce(), 1, parts);
+  std::vector<std::uint8_t> buffers(readers * kReadPiece);
+  std::vector<DigestState> states;
+  for (size_t reader = 0; reader < readers; ++reader) states.push_back(NewDigest());
+  std::vector<PartOutcome> outcomes(parts);
+  ShareWork(parts, readers, [&](size_t reader, size_t part) {
+    std::span<std::uint8_t> buffer(buffers.data() + reader * kReadPiece, kReadPiece);
+    outcomes[part] = CheckPart(backup, length, part, expected[part], buffer, states[reader].get());
+  });
+  auto first = std::find_if(outcomes.begin(), outcomes.end(),
+                            [](const PartOutcome& outcome) { return !outcome.same; });
+  if (first == outcomes.end()) return true;
+  if (!first->failedRead.Ok()) RaiseDosFailure(first->failedRead, kBackupUnreadable);
+  return false;
 }
 
 // Whether FAREA.006 holds FAREA.DAT's bytes from `offset` to `length`, compared byte for byte.
@@ -117,6 +169,7 @@ void DigestStateFree::operator()(XXH3_state_s* state) const { XXH3_freeState(sta
 void StartBackupDigest() {
   BackupDigest& digest = Digest();
   digest.state = NewDigest();
+  digest.wholeParts.clear();
   digest.records = 0;
   digest.stampAtStart = StampOfOpenAreaFile();
 }
@@ -125,7 +178,10 @@ void AddRecordToBackupDigest() {
   BackupDigest& digest = Digest();
   if (!digest.state) return;
   XXH3_128bits_update(digest.state.get(), AreaBuffer.data(), AreaBuffer.size());
-  ++digest.records;
+  if (++digest.records % kRecordsPerPart == 0) {
+    digest.wholeParts.push_back(DigestSoFar(digest.state.get()));
+    XXH3_128bits_reset(digest.state.get());
+  }
 }
 
 std::string BackupCommandText() {
@@ -157,16 +213,16 @@ void VerifyBackup() {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
   if (BackupIsACloneOfWhatWasRead(backup, data)) return;
-  std::vector<std::uint8_t> buffer(kCheckBuffer);
   // The records of the digest: FAREA.006 alone is read.
   std::int64_t digested =
       DigestStandsFor(data) ? Digest().records * static_cast<std::int64_t>(kAreaRecordLength) : 0;
   if (digested > length) RaiseFailure(kNotACopy, kBackupDiffers);
-  if (digested > 0 &&
-      !BackupHasDigest(backup, digested, XXH3_128bits_digest(Digest().state.get()), buffer)) {
+  if (digested > 0 && !BackupHasDigest(backup, digested, PartDigests(Digest()))) {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
   // What lies past the records of the digest, byte for byte.
+  if (digested == length) return;
+  std::vector<std::uint8_t> buffer(kCompareBuffer);
   if (!BackupHasSameBytes(data, backup, digested, length, buffer)) {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }

@@ -22,8 +22,9 @@ void BackupAreaFile();
 // Takes in the record that ReadArea has just read into AreaBuffer, for a pass that reads the
 // records from 1 in order (StartBackupDigest first, with FAREA.DAT open as AreaFileNumber, whose
 // stamp it takes): the backup check then reads only FAREA.006 for those records and compares
-// its digest with theirs. The digest belongs to the current AreaSession: without one taken in
-// it, the check compares the two files byte for byte.
+// its digests with theirs, part by part (256 records a part), several parts at once where
+// the file system is worth reading so. The digest belongs to the current AreaSession: without
+// one taken in it, the check compares the two files byte for byte.
 void StartBackupDigest();
 void AddRecordToBackupDigest();
 
@@ -33,9 +34,10 @@ void AddRecordToBackupDigest();
 // wrote it since, or the file system gives no stamp), the two files byte for byte. Reads
 // neither when the file system reports FAREA.006 a clone of FAREA.DAT (every stored extent
 // shared) and FAREA.DAT's stamp is still the one taken as the digest began.
-// Fails, so that no record is changed without a backup: with the number of the failed open or
-// read (53 when FAREA.006 is missing, or is FAREA.DAT itself under another name), with 70 when
-// FAREA.DAT is no longer the run's file, or with 57 when the two differ.
+// Fails, so that no record is changed without a backup, as a read from the start of the file
+// meets the first thing wrong: with the number of the failed open or read (53 when FAREA.006
+// is missing, or is FAREA.DAT itself under another name), with 70 when FAREA.DAT is no longer
+// the run's file, or with 57 when the two differ.
 void VerifyBackup();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5

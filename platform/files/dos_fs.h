@@ -101,7 +101,8 @@ class DosFileSystem {
   // Creates an empty file with its name in upper case, and closes it again.
   virtual DosStatus Create(std::string_view dosPath) = 0;
   virtual DosStatus Close(FileHandle handle) = 0;
-  // One positioned transfer: no separate seek, no buffering.
+  // One positioned transfer: no separate seek, no buffering. Reads of one open file may be
+  // made from several threads at once, up to ReadersAtOnce.
   virtual TransferResult ReadAt(FileHandle handle, std::int64_t offset,
                                 std::span<std::uint8_t> bytes) = 0;
   // A write that finds no room (a full disk, a quota, the file-size limit) stops short with
@@ -159,6 +160,10 @@ class DosFileSystem {
   // rest as asked. Empty where the path has no host path (an unmapped drive, a bad name, files
   // that are not on the host).
   virtual std::string ShownHostPath(std::string_view dosPath) = 0;
+  // How many ReadAt calls on one open file are worth making at once, from threads of the
+  // process (at least 1): a file the system holds in memory is read back no faster than one
+  // processor copies it, and several copy side by side.
+  virtual size_t ReadersAtOnce() = 0;
 };
 
 // True for a character DOS never allows in a path: * ? " < > | and bytes below 0x20.

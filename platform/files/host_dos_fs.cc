@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "platform/base/shared_work.h"
 #include "platform/files/directory_owner.h"
 #include "platform/files/environment.h"
 #include "platform/files/stored_extents.h"
@@ -160,6 +162,11 @@ std::optional<ContentStamp> HostDosFileSystem::StampContents(FileHandle handle) 
 
 StoredExtents HostDosFileSystem::CompareStoredExtents(FileHandle a, FileHandle b) {
   return CompareExtentsOfDescriptors(a, b);
+}
+
+size_t HostDosFileSystem::ReadersAtOnce() {
+  constexpr size_t kMostReaders = 4;
+  return std::min(ProcessorsOfThisProcess(), kMostReaders);
 }
 
 TransferResult HostDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,

@@ -35,6 +35,8 @@ class HostDosFileSystem : public DosFileSystem {
   std::optional<ContentStamp> StampContents(FileHandle handle) override;
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
   std::string ShownHostPath(std::string_view dosPath) override;
+  // A processor each, up to four: past that the memory, not the processors, sets the pace.
+  size_t ReadersAtOnce() override;
 
  private:
   // The status of a failed call on `handle`, naming the file it has open.

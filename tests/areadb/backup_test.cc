@@ -154,7 +154,7 @@ TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
   runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
   int readsBefore = files.Calls(FsCall::kReadAt);
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
-  // The copy in 128 KiB pieces (one here) and the two files' last 100 bytes.
+  // The copy in 32 KiB pieces (one here) and the two files' last 100 bytes.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 3);
 }
 
@@ -210,7 +210,7 @@ TEST_F(Backup, DatabaseWithoutAStampAtTheCheckIsReadAgain) {
 }
 
 // A database of more than one piece (40 records, 160 KiB): through the digest FAREA.006 is read
-// in 128 KiB pieces, byte for byte both files in 64 KiB pieces each; a byte that differs in the
+// in 32 KiB pieces, byte for byte both files in 64 KiB pieces each; a byte that differs in the
 // last piece is found either way.
 TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
   data.assign(40 * 4096, 0x5A);
@@ -221,7 +221,7 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
     int reads;
   };
   for (Case c :
-       {Case{true, false, 2}, Case{false, false, 6}, Case{true, true, 2}, Case{false, true, 6}}) {
+       {Case{true, false, 5}, Case{false, false, 6}, Case{true, true, 5}, Case{false, true, 6}}) {
     test.StartNewSession();
     DrivePrefix = "C:";
     std::vector<std::uint8_t> copy = data;
@@ -236,6 +236,66 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
     EXPECT_EQ(files.OpenHandles(), 0);
   }
 }
+
+// A database of several parts of the digest (1000 records: three parts of 1 MiB and one of
+// 928 KiB), read back by four readers at once and by one. Whatever order the readers take the
+// parts in, the outcome is that of the first part in the file that is not the copy's: a byte
+// that differs ends the run as a copy that differs (57), a read that fails as that read (here
+// a read fault, 72), and whichever part comes first in the file wins.
+struct PartsCase {
+  const char* name;
+  std::vector<std::int64_t> changedBytes;  // in the copy
+  std::vector<std::int64_t> badSpots;      // reads of the copy over them fail
+  int errorNumber;
+  ErrorLocation location;
+};
+
+class SeveralParts : public Backup, public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(SeveralParts, FirstPartThatIsNotTheCopysDecides) {
+  data.resize(1000 * 4096);
+  for (size_t n = 0; n < data.size(); ++n) data[n] = static_cast<std::uint8_t>(n * 7 + n / 4096);
+  files.AddFile("C:\\MWORK\\FAREA.DAT", data);
+  std::vector<std::uint8_t> copy = data;
+  for (std::int64_t offset : GetParam().changedBytes) copy[static_cast<size_t>(offset)] ^= 0x20;
+  runner.onRun = [this, copy] {
+    files.AddFile("C:\\MWORK\\FAREA.006", copy);
+    for (std::int64_t offset : GetParam().badSpots) {
+      files.FailReadsOver("C:\\MWORK\\FAREA.006", offset,
+                          {DosCode::kNone, DeviceFault::kReadFault});
+    }
+  };
+  for (size_t readers : {4U, 1U}) {
+    test.StartNewSession();
+    DrivePrefix = "C:";
+    files.SetReadersAtOnce(readers);
+    DigestTheRecords(1000);
+    int readsBefore = files.Calls(FsCall::kReadAt);
+    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber) << readers;
+    EXPECT_EQ(end.location, GetParam().location) << readers;
+    if (GetParam().errorNumber == 0) {
+      // FAREA.006 alone, in 32 KiB pieces.
+      EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 125) << readers;
+    }
+    EXPECT_EQ(files.OpenHandles(), 0);
+  }
+}
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SeveralParts,
+    ::testing::Values(
+        PartsCase{"Copy", {}, {}, 0, 0}, PartsCase{"ByteDiffersInTheFirstPart", {5}, {}, 57, 13},
+        PartsCase{"ByteDiffersAtTheStartOfTheThirdPart", {2 * kMiB}, {}, 57, 13},
+        PartsCase{"ByteDiffersAtTheEndOfTheLastPart", {1000 * 4096 - 1}, {}, 57, 13},
+        PartsCase{"ReadFailsInTheSecondPart", {}, {kMiB + 40000}, 72, 12},
+        PartsCase{"ReadFailureBeforeADifference", {3 * kMiB + 1}, {kMiB / 2}, 72, 12},
+        PartsCase{"DifferenceBeforeAReadFailure", {kMiB - 1}, {3 * kMiB + 8}, 57, 13},
+        // A part is compared once it is read whole.
+        PartsCase{"ReadFailsInThePartOfADifference", {2 * kMiB + 1}, {2 * kMiB + 40000}, 72, 12}),
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, Verify,

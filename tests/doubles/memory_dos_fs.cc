@@ -53,6 +53,11 @@ const std::vector<std::uint8_t>& MemoryDosFileSystem::Bytes(std::string_view dos
   return files_.at(Key(dosPath)).bytes;
 }
 
+void MemoryDosFileSystem::FailReadsOver(std::string_view dosPath, std::int64_t offset,
+                                        DosStatus status) {
+  badSpots_.push_back({files_.at(Key(dosPath)).identity, offset, std::move(status)});
+}
+
 void MemoryDosFileSystem::Inject(FsCall call, int nth, FsInjection injection) {
   injections_[{call, nth}] = injection;
 }
@@ -115,10 +120,17 @@ DosStatus MemoryDosFileSystem::Close(FileHandle handle) {
 
 TransferResult MemoryDosFileSystem::ReadAt(FileHandle handle, std::int64_t offset,
                                            std::span<std::uint8_t> bytes) {
+  std::lock_guard<std::mutex> one(reading_);
   auto injection = Enter(FsCall::kReadAt);
   if (injection && !injection->failWith.Ok()) return {injection->failWith};
   File* file = FileOf(handle);
   if (file == nullptr) return {{DosCode::kInvalidHandle}};
+  for (const BadSpot& spot : badSpots_) {
+    if (spot.identity == file->identity && spot.offset >= offset &&
+        spot.offset < offset + static_cast<std::int64_t>(bytes.size())) {
+      return {spot.status};
+    }
+  }
   size_t count = 0;
   auto start = static_cast<size_t>(offset);
   if (start < file->bytes.size()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,6 +82,13 @@ class MemoryDosFileSystem : public DosFileSystem {
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
   // Files in memory have no host path.
   std::string ShownHostPath(std::string_view) override { return {}; }
+  // 1 unless a test sets more; reads are then served one at a time, in whatever order the
+  // threads come.
+  size_t ReadersAtOnce() override { return readersAtOnce_; }
+  void SetReadersAtOnce(size_t readers) { readersAtOnce_ = readers; }
+  // Every later read of the file `dosPath` whose bytes take in `offset` fails with `status`, as
+  // a bad sector fails whatever reads it.
+  void FailReadsOver(std::string_view dosPath, std::int64_t offset, DosStatus status);
   // Another file takes the name `dosPath` (a new identity), with `bytes`.
   void ReplaceFile(std::string_view dosPath, std::vector<std::uint8_t> bytes);
 
@@ -109,6 +117,14 @@ class MemoryDosFileSystem : public DosFileSystem {
   std::uint64_t nextStorage_ = 1;
   std::map<FsCall, int> calls_;
   std::map<std::pair<FsCall, int>, FsInjection> injections_;
+  size_t readersAtOnce_ = 1;
+  std::mutex reading_;  // ReadAt from several threads
+  struct BadSpot {
+    std::uint64_t identity;  // of the file
+    std::int64_t offset;
+    DosStatus status;
+  };
+  std::vector<BadSpot> badSpots_;
 };
 
 }  // namespace cdonline

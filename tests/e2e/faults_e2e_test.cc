@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch_dir.h"
@@ -217,13 +218,57 @@ TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledMidRun,
-    // Reads: 1 to open, 4000 + 4000 for the checks, 125 of the backup (128 KiB each) to compare
-    // its digest with the one the existence check took, then the update's; the first update
-    // read is the 8127th.
-    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8127:kill", 0},
+    // Reads: 1 to open, 4000 + 4000 for the checks, 500 of the backup (32 KiB each, by up to
+    // four threads) to compare its digests with those the existence check took, then the
+    // update's; the first update read is the 8502nd.
+    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8502:kill", 0},
                       KillCase{"AfterTheFirstWrite", "pwrite:1:kill", 1},
                       KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
                       KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The copy of 4000 records (16 MiB) is read back by several threads at once, a part of 1 MiB
+// each at a time: one byte changed anywhere in it, or one read of it that fails, whichever
+// thread meets it, stops the run before any record changes.
+struct SpoiledCopy {
+  const char* name;
+  long changedByte;   // where the interpreter changes the copy after copying; -1: nowhere
+  const char* fault;  // for cdonline, as CDONLINE_FAULT takes it
+  int exitStatus;
+  const char* lastLine;
+};
+
+class CheckOfALargeCopy : public Faults, public ::testing::WithParamInterface<SpoiledCopy> {};
+
+TEST_P(CheckOfALargeCopy, FindsWhatIsWrongInAnyPart) {
+  MakeDirectory(Work());
+  const std::vector<std::uint8_t> before = SpreadDatabase(4000, 2);
+  WriteBytes(DataFile(), before);
+  std::string interpreter = "cp \"$DOS_DRIVE_C/MWORK/FAREA.DAT\" \"$DOS_DRIVE_C/MWORK/FAREA.006\"";
+  if (GetParam().changedByte >= 0) {
+    interpreter += " && printf X | dd of=\"$DOS_DRIVE_C/MWORK/FAREA.006\" bs=1 seek=" +
+                   std::to_string(GetParam().changedByte) + " conv=notrunc status=none";
+  }
+  WriteScript(dir / "interpreter", interpreter);
+  std::map<std::string, std::string> environment = Environment(GetParam().fault);
+  environment["COMSPEC"] = "C:\\interpreter";
+  PlainRun run = RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y");
+  EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.output << run.errors;
+  EXPECT_TRUE(run.output.ends_with(std::string("\n") + GetParam().lastLine + "\n")) << run.output;
+  EXPECT_EQ(ReadBytes(DataFile()), GetParam().exitStatus == 0 ? DiscSevenOnline(before) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CheckOfALargeCopy,
+    ::testing::Values(SpoiledCopy{"Whole", -1, "", 0, "Processing File Area # 4000"},
+                      SpoiledCopy{"FirstByteChanged", 0, "", 57, "Error 57 at pgm-ctr: 13"},
+                      SpoiledCopy{"ByteChangedInTheNinthPart", 8 * 1048576 + 4097, "", 57,
+                                  "Error 57 at pgm-ctr: 13"},
+                      SpoiledCopy{"LastByteChanged", 4000 * 4096 - 1, "", 57,
+                                  "Error 57 at pgm-ctr: 13"},
+                      // Of the 500 reads of the copy, the 300th: in a part past the first few.
+                      SpoiledCopy{"AReadOfTheCopyFails", -1, "pread@FAREA.006:300:5", 72,
+                                  "Error 72 at pgm-ctr: 12"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The parent of process `pid`, or -1.
