@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -77,6 +80,29 @@ TEST(ShareWork, OneWorkerIsTheCallingThreadAlone) {
   });
   EXPECT_FALSE(elsewhere);
   EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+// A user at its limit of processes (a run as MWORK's owner may be) gets no thread at all: the
+// calling thread does every item, in order.
+TEST(ShareWork, WithNoThreadToBeHadTheCallingThreadDoesItAll) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become a user with a limit of 0 processes";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{0, 0};
+    if (setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(2);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<size_t> order;
+    bool elsewhere = false;
+    ShareWork(6, 4, [&](size_t worker, size_t item) {
+      order.push_back(item);
+      if (worker != 0 || std::this_thread::get_id() != caller) elsewhere = true;
+    });
+    _exit(order == std::vector<size_t>{0, 1, 2, 3, 4, 5} && !elsewhere ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
