@@ -33,10 +33,10 @@ constexpr ErrorNumber kNotACopy = ErrorNumber::kDeviceIoError;
 // every reader of the copy busy to its end.
 constexpr std::int64_t kRecordsPerPart = 256;
 constexpr std::int64_t kPartLength = kRecordsPerPart * static_cast<std::int64_t>(kAreaRecordLength);
-// Each reader of the copy reads it in pieces of 32 KiB into a buffer of its own: four readers
-// take no more memory than the comparison byte for byte, which reads both files into a half
-// each of one buffer of 128 KiB.
-constexpr size_t kReadPiece = 32 * 1024;
+// Each reader of the copy reads it in pieces of 16 KiB into a buffer of its own: four readers
+// and their threads take no more memory than the comparison byte for byte, which reads both
+// files into a half each of one buffer of 128 KiB.
+constexpr size_t kReadPiece = 16 * 1024;
 constexpr size_t kCompareBuffer = 128 * 1024;
 
 // The outcome of a call on a compared file; a failure ends the run at `location`.

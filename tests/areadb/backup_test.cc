@@ -154,7 +154,7 @@ TEST_F(Backup, DigestedCopyNeedsNoSecondReadOfTheDatabase) {
   runner.onRun = [this] { files.AddFile("C:\\MWORK\\FAREA.006", data); };
   int readsBefore = files.Calls(FsCall::kReadAt);
   EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), 0);
-  // The copy in 32 KiB pieces (one here) and the two files' last 100 bytes.
+  // The copy in 16 KiB pieces (one here) and the two files' last 100 bytes.
   EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 3);
 }
 
@@ -210,7 +210,7 @@ TEST_F(Backup, DatabaseWithoutAStampAtTheCheckIsReadAgain) {
 }
 
 // A database of more than one piece (40 records, 160 KiB): through the digest FAREA.006 is read
-// in 32 KiB pieces, byte for byte both files in 64 KiB pieces each; a byte that differs in the
+// in 16 KiB pieces, byte for byte both files in 64 KiB pieces each; a byte that differs in the
 // last piece is found either way.
 TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
   data.assign(40 * 4096, 0x5A);
@@ -221,7 +221,7 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
     int reads;
   };
   for (Case c :
-       {Case{true, false, 5}, Case{false, false, 6}, Case{true, true, 5}, Case{false, true, 6}}) {
+       {Case{true, false, 10}, Case{false, false, 6}, Case{true, true, 10}, Case{false, true, 6}}) {
     test.StartNewSession();
     DrivePrefix = "C:";
     std::vector<std::uint8_t> copy = data;
@@ -275,8 +275,8 @@ TEST_P(SeveralParts, FirstPartThatIsNotTheCopysDecides) {
     EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber) << readers;
     EXPECT_EQ(end.location, GetParam().location) << readers;
     if (GetParam().errorNumber == 0) {
-      // FAREA.006 alone, in 32 KiB pieces.
-      EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 125) << readers;
+      // FAREA.006 alone, in 16 KiB pieces.
+      EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 250) << readers;
     }
     EXPECT_EQ(files.OpenHandles(), 0);
   }

@@ -218,10 +218,10 @@ TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledMidRun,
-    // Reads: 1 to open, 4000 + 4000 for the checks, 500 of the backup (32 KiB each, by up to
+    // Reads: 1 to open, 4000 + 4000 for the checks, 1000 of the backup (16 KiB each, by up to
     // four threads) to compare its digests with those the existence check took, then the
-    // update's; the first update read is the 8502nd.
-    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:8502:kill", 0},
+    // update's; the first update read is the 9002nd.
+    ::testing::Values(KillCase{"AtTheFirstReadOfTheUpdate", "pread:9002:kill", 0},
                       KillCase{"AfterTheFirstWrite", "pwrite:1:kill", 1},
                       KillCase{"AfterTheMiddleWrite", "pwrite:1000:kill", 1000},
                       KillCase{"AfterTheLastWrite", "pwrite:2000:kill", 2000}),
@@ -266,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error 57 at pgm-ctr: 13"},
                       SpoiledCopy{"LastByteChanged", 4000 * 4096 - 1, "", 57,
                                   "Error 57 at pgm-ctr: 13"},
-                      // Of the 500 reads of the copy, the 300th: in a part past the first few.
-                      SpoiledCopy{"AReadOfTheCopyFails", -1, "pread@FAREA.006:300:5", 72,
+                      // Of the 1000 reads of the copy, the 600th: in a part past the first few.
+                      SpoiledCopy{"AReadOfTheCopyFails", -1, "pread@FAREA.006:600:5", 72,
                                   "Error 72 at pgm-ctr: 12"}),
     [](const auto& param) { return std::string(param.param.name); });
 
