@@ -11,9 +11,11 @@ namespace cdonline {
 // Calls work(worker, item) once for every item from 0 to items - 1, on up to `workers`
 // threads at once, worker 0 being the calling thread and each worker number in use by one
 // thread at a time; the items are handed out in rising order as threads come free. Returns
-// once every call has returned. The threads it starts hold every signal, so that a signal
-// reaches the calling thread as it would without them; where the system starts fewer threads
-// (a limit on processes), the calling thread does the rest. `work` must not throw.
+// once every call has returned. The threads it starts hold every signal but the faults of
+// their own code (SIGSEGV, SIGBUS, ...), so that a signal reaches the calling thread as it
+// would without them; where the system starts fewer threads (a limit on processes), the
+// calling thread does the rest. Where a call throws, no more items are handed out, and once
+// every thread has stopped the first exception is thrown on to the caller.
 void ShareWork(size_t items, size_t workers,
                const std::function<void(size_t worker, size_t item)>& work);
 

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,8 @@ TEST(ShareWork, EveryItemOnceEachWorkerOnOneThreadAtATime) {
 }
 
 // Worker 0 is the calling thread, whose signal mask is left as it was; the others hold every
-// signal, so that a signal meant for the program reaches its handlers there.
+// signal but the faults of their own code, so that a signal meant for the program reaches its
+// handlers there, and a fault in a worker reaches the handler that puts the terminal back.
 TEST(ShareWork, OnlyTheCallingThreadTakesSignals) {
   sigset_t before;
   pthread_sigmask(SIG_SETMASK, nullptr, &before);
@@ -48,6 +51,7 @@ TEST(ShareWork, OnlyTheCallingThreadTakesSignals) {
   std::mutex seen;
   std::vector<std::pair<size_t, bool>> workers;  // worker, and whether it was the caller
   bool otherTakesSignals = false;
+  bool otherHoldsFaults = false;
   ShareWork(16, 3, [&](size_t worker, size_t) {
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
@@ -57,10 +61,14 @@ TEST(ShareWork, OnlyTheCallingThreadTakesSignals) {
       for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCHLD}) {
         if (sigismember(&mask, signalNumber) != 1) otherTakesSignals = true;
       }
+      for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        if (sigismember(&mask, signalNumber) != 0) otherHoldsFaults = true;
+      }
     }
     std::this_thread::yield();
   });
   EXPECT_FALSE(otherTakesSignals);
+  EXPECT_FALSE(otherHoldsFaults);
   for (auto [worker, onCaller] : workers) EXPECT_EQ(worker == 0, onCaller) << worker;
   sigset_t after;
   pthread_sigmask(SIG_SETMASK, nullptr, &after);
@@ -80,6 +88,24 @@ TEST(ShareWork, OneWorkerIsTheCallingThreadAlone) {
   });
   EXPECT_FALSE(elsewhere);
   EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+// An exception from any thread, the calling one or another, reaches the caller once every
+// call has returned.
+TEST(ShareWork, AnExceptionInAnyThreadReachesTheCaller) {
+  for (size_t throwing : {0U, 5U, 63U}) {
+    std::atomic<int> running{0};
+    auto share = [&] {
+      ShareWork(64, 4, [&](size_t, size_t item) {
+        ++running;
+        std::this_thread::yield();
+        if (item == throwing) throw std::runtime_error("item " + std::to_string(item));
+        --running;
+      });
+    };
+    EXPECT_THROW(share(), std::runtime_error) << throwing;
+    EXPECT_EQ(running, 1) << "only the call that threw had not returned: " << throwing;
+  }
 }
 
 // A user at its limit of processes (a run as MWORK's owner may be) gets no thread at all: the
