@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <optional>
@@ -119,9 +120,9 @@ PartOutcome CheckPart(AreaFileReader& backup, std::int64_t length, size_t part, 
 
 // Whether the first `length` bytes of FAREA.006 have the digests `expected` of FAREA.DAT's
 // parts. The parts are read side by side, by as many readers as the file system is worth
-// reading with, every one of them whatever the others show, and the outcome is that of the
-// first part in the file that is not the same, as a read from the start would meet it: where
-// its read failed, the run ends with that.
+// reading with, and the outcome is that of the first part in the file that is not the same,
+// whatever order the readers take them in: where a read of it failed, the run ends with that
+// (a part is compared once it is read whole).
 bool BackupHasDigest(AreaFileReader& backup, std::int64_t length,
                      const std::vector<PartDigest>& expected) {
   size_t parts = expected.size();
@@ -130,9 +131,18 @@ bool BackupHasDigest(AreaFileReader& backup, std::int64_t length,
   std::vector<DigestState> states;
   for (size_t reader = 0; reader < readers; ++reader) states.push_back(NewDigest());
   std::vector<PartOutcome> outcomes(parts);
+  // No part past one known not to be the same need be read (a failing disk can take long over
+  // each read); the parts are handed out in rising order, so every part before the first one
+  // is read all the same.
+  std::atomic<size_t> firstNotSame{parts};
   ShareWork(parts, readers, [&](size_t reader, size_t part) {
+    size_t known = firstNotSame.load();
+    if (part > known) return;
     std::span<std::uint8_t> buffer(buffers.data() + reader * kReadPiece, kReadPiece);
     outcomes[part] = CheckPart(backup, length, part, expected[part], buffer, states[reader].get());
+    while (!outcomes[part].same && part < known &&
+           !firstNotSame.compare_exchange_weak(known, part)) {
+    }
   });
   auto first = std::find_if(outcomes.begin(), outcomes.end(),
                             [](const PartOutcome& outcome) { return !outcome.same; });

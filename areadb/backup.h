@@ -34,10 +34,10 @@ void AddRecordToBackupDigest();
 // wrote it since, or the file system gives no stamp), the two files byte for byte. Reads
 // neither when the file system reports FAREA.006 a clone of FAREA.DAT (every stored extent
 // shared) and FAREA.DAT's stamp is still the one taken as the digest began.
-// Fails, so that no record is changed without a backup, as a read from the start of the file
-// meets the first thing wrong: with the number of the failed open or read (53 when FAREA.006
-// is missing, or is FAREA.DAT itself under another name), with 70 when FAREA.DAT is no longer
-// the run's file, or with 57 when the two differ.
+// Fails, so that no record is changed without a backup: with the number of the failed open or
+// read (53 when FAREA.006 is missing, or is FAREA.DAT itself under another name), with 70 when
+// FAREA.DAT is no longer the run's file, or with 57 when the two differ. Of the digest's parts
+// the first one in the file that is not the same decides, and within it a failed read.
 void VerifyBackup();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5

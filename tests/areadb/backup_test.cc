@@ -238,10 +238,10 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
 }
 
 // A database of several parts of the digest (1000 records: three parts of 1 MiB and one of
-// 928 KiB), read back by four readers at once and by one. Whatever order the readers take the
-// parts in, the outcome is that of the first part in the file that is not the copy's: a byte
-// that differs ends the run as a copy that differs (57), a read that fails as that read (here
-// a read fault, 72), and whichever part comes first in the file wins.
+// 928 KiB), read back by four readers at once, by one, and by more readers than parts. Whatever
+// order the readers take the parts in, the outcome is that of the first part in the file that is
+// not the copy's: a byte that differs ends the run as a copy that differs (57), a read that fails
+// as that read (here a read fault, 72), and whichever part comes first in the file wins.
 struct PartsCase {
   const char* name;
   std::vector<std::int64_t> changedBytes;  // in the copy
@@ -265,7 +265,7 @@ TEST_P(SeveralParts, FirstPartThatIsNotTheCopysDecides) {
                           {DosCode::kNone, DeviceFault::kReadFault});
     }
   };
-  for (size_t readers : {4U, 1U}) {
+  for (size_t readers : {4U, 1U, 9U}) {
     test.StartNewSession();
     DrivePrefix = "C:";
     files.SetReadersAtOnce(readers);
@@ -283,6 +283,25 @@ TEST_P(SeveralParts, FirstPartThatIsNotTheCopysDecides) {
 }
 
 constexpr std::int64_t kMiB = 1 << 20;
+
+// Records that fill their last part (512: two parts of 256), read back by two readers: no
+// empty part is taken into the digest at the end, and the last byte is compared.
+TEST_F(Backup, DigestOfWholePartsOnly) {
+  data.assign(512 * 4096, 0x3C);
+  files.AddFile("C:\\MWORK\\FAREA.DAT", data);
+  files.SetReadersAtOnce(2);
+  for (bool lastByteChanged : {false, true}) {
+    test.StartNewSession();
+    DrivePrefix = "C:";
+    std::vector<std::uint8_t> copy = data;
+    if (lastByteChanged) copy.back() ^= 1;
+    runner.onRun = [this, copy] { files.AddFile("C:\\MWORK\\FAREA.006", copy); };
+    DigestTheRecords(512);
+    int readsBefore = files.Calls(FsCall::kReadAt);
+    EXPECT_EQ(FailureOf([] { BackupAreaFile(); }), lastByteChanged ? 57 : 0);
+    EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, 128) << "FAREA.006 alone";
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, SeveralParts,
