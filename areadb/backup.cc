@@ -144,10 +144,10 @@ bool BackupHasDigest(AreaFileReader& backup, std::int64_t length,
            !firstNotSame.compare_exchange_weak(known, part)) {
     }
   });
-  auto first = std::find_if(outcomes.begin(), outcomes.end(),
-                            [](const PartOutcome& outcome) { return !outcome.same; });
-  if (first == outcomes.end()) return true;
-  if (!first->failedRead.Ok()) RaiseDosFailure(first->failedRead, kBackupUnreadable);
+  size_t first = firstNotSame.load();
+  if (first == parts) return true;
+  if (!outcomes[first].failedRead.Ok())
+    RaiseDosFailure(outcomes[first].failedRead, kBackupUnreadable);
   return false;
 }
 
