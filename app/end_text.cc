@@ -198,8 +198,17 @@ std::string Hint(std::string_view program, ErrorNumber number, ErrorLocation loc
   return {};
 }
 
+// For a drive prefix that begins with "-": it was no option, and where options go.
+std::string PrefixLikeAnOption(std::string_view program) {
+  if (DrivePrefix.empty() || DrivePrefix[0] != '-') return {};
+  return "; \"" + DrivePrefix +
+         "\" was taken as the drive prefix: options go in front of it or after the number, "
+         "and a drive prefix that begins with - is given after -- (" +
+         std::string(program) + " -- " + DrivePrefix + " N)";
+}
+
 // The sentence for an end that changed nothing.
-std::string NothingChanged(const RunEnded& end) {
+std::string NothingChanged(std::string_view program, const RunEnded& end) {
   switch (end.outcome) {
     case RunOutcome::kDeclined:
       return "a CD-ROM area is already online in " + DataFile() +
@@ -212,8 +221,12 @@ std::string NothingChanged(const RunEnded& end) {
     case RunOutcome::kNoCommandLine:
       return "missing command line arguments: a drive prefix and a disc number";
     case RunOutcome::kInvalidNumber:
-      if (end.detail.empty()) return "no offline CD number after the drive prefix: give 1 to 9999";
-      return "invalid offline CD number \"" + end.detail + "\": it must be 1 to 9999";
+      if (end.detail.empty()) {
+        return "no offline CD number after the drive prefix: give 1 to 9999" +
+               PrefixLikeAnOption(program);
+      }
+      return "invalid offline CD number \"" + end.detail + "\": it must be 1 to 9999" +
+             PrefixLikeAnOption(program);
     case RunOutcome::kNoneOnline:
       return "no CD-ROM area is online in " + DataFile() + "; nothing changed";
     case RunOutcome::kOfflineDeclined:
@@ -223,8 +236,15 @@ std::string NothingChanged(const RunEnded& end) {
       return "the input ended before an answer to putting the online CD-ROM areas offline as "
              "disc " +
              std::to_string(CdNumber) + "; nothing changed";
+    case RunOutcome::kOfflineNumberInUse:
+      return "disc " + std::to_string(CdNumber) + " is already in " + DataFile() +
+             ", and --yes does not answer whether to put more areas offline under a number in "
+             "use: choose another number, or answer the question without --yes; nothing changed";
+    case RunOutcome::kOptionRefused:
+      return "unknown option \"" + end.detail + "\"";
     case RunOutcome::kPutOnline:
     case RunOutcome::kPutOffline:
+    case RunOutcome::kDryRunWouldChange:
       break;
   }
   return {};
@@ -258,8 +278,11 @@ std::string HeldSignalsNote() {
 
 }  // namespace
 
+std::string ShownDataFile() { return DataFile(); }
+std::string ShownBackupFile() { return Backup(); }
+
 std::string UsageLine(std::string_view program) {
-  return "Usage: " + std::string(program) + " DRIVEPREFIX CDNUMBER";
+  return "Usage: " + std::string(program) + " [OPTION]... DRIVEPREFIX CDNUMBER";
 }
 
 std::string FailureExplanation(std::string_view program, const RunEnded& end) {
@@ -284,7 +307,7 @@ std::string EndExplanation(std::string_view program, const RunEnded& end) {
   if (end.IsFailure()) {
     return FailureExplanation(program, end) + "\n" + HeldSignalsLine(program, end);
   }
-  std::string sentence = NothingChanged(end);
+  std::string sentence = NothingChanged(program, end);
   if (sentence.empty()) return HeldSignalsLine(program, end);
   std::string text = MessageText(std::string(program) + ": " + sentence) + "\n";
   if (ExitStatusOf(end) == 2) text += UsageLine(program) + "\n";

@@ -29,7 +29,12 @@ std::string EndExplanation(std::string_view program, const RunEnded& end);
 std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged,
                     std::string_view users);
 
-// "Usage: cdonline DRIVEPREFIX CDNUMBER".
+// The run's FAREA.DAT and FAREA.006 as the messages name them: the DOS path under DrivePrefix
+// and, for a drive letter, the host path it leads to. Not yet escaped.
+std::string ShownDataFile();
+std::string ShownBackupFile();
+
+// "Usage: cdonline [OPTION]... DRIVEPREFIX CDNUMBER".
 std::string UsageLine(std::string_view program);
 
 }  // namespace cdonline

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "areadb/area_file.h"
+#include "areadb/area_session.h"
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
 #include "areadb/interpreter_check.h"
@@ -18,8 +19,9 @@ void EndLines(int count) {
   for (int i = 0; i < count; ++i) EndLine();
 }
 
-void OpenTheRunsFile() {
-  WorkAsAreaDirectoryOwner();
+namespace {
+
+void CountTheRunsRecords() {
   OpenAndReadArea(1);  // fixes the run's file and takes the run lock, both to the end
   std::int32_t count = CountAreas();
   if (count > kLastRecordNumber)
@@ -28,7 +30,24 @@ void OpenTheRunsFile() {
   CloseAreaFile();
 }
 
-bool AnswerIsYes(RunOutcome noAnswer) {
+}  // namespace
+
+void OpenTheRunsFile() {
+  WorkAsAreaDirectoryOwner();
+  CountTheRunsRecords();
+}
+
+bool OpenTheRunsFileToRead() {
+  CurrentSession().readsOnly = true;
+  WorkAsAreaDirectoryOwner();
+  AreaCount = 0;
+  if (!AreaFileExists()) return false;
+  CountTheRunsRecords();
+  return true;
+}
+
+bool AnswerIsYes(RunOutcome noAnswer, bool yes) {
+  if (yes) return true;
   WaitForKey();
   std::string key = ReadKey();
   if (key.empty()) EndRun(noAnswer);

@@ -42,10 +42,15 @@ void ForEachRecord(ErrorLocation counterOverflow, Body body) {
 // closed.
 void OpenTheRunsFile();
 
+// The same for a run that only reads (a dry run): FAREA.DAT opened for reading alone, under a
+// shared run lock, and never created. False, with AreaCount 0, where it does not exist.
+bool OpenTheRunsFileToRead();
+
 // Waits for one key after a question whose text ends with the line end: true for Y in either
 // case; ends the run with `noAnswer` where the input ended first. The caller discards the keys
-// typed ahead before it shows the question.
-bool AnswerIsYes(RunOutcome noAnswer);
+// typed ahead before it shows the question. With `yes` (the --yes option) true at once, no key
+// read.
+bool AnswerIsYes(RunOutcome noAnswer, bool yes);
 
 // The backup step: its announcement, the interpreter checked and run, FAREA.006 checked against
 // the digest taken in an earlier pass; then a clear screen.

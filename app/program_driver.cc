@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "app/command_options.h"
 #include "app/console.h"
 #include "app/end_text.h"
 #include "app/procedure_steps.h"
@@ -28,6 +29,7 @@
 #include "platform/files/system_log.h"
 #include "platform/host/host.h"
 #include "platform/process/process.h"
+#include "platform/terminal/no_screen.h"
 #include "platform/terminal/plain_console.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_display.h"
@@ -47,10 +49,13 @@ bool ErrorsShareTheScreen() {
 // a put-online), the run's line in the system log, and word of a transcript that was lost.
 // `notes` are lines for standard error that waited for the terminal to be given back.
 int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bool onTerminal,
-             const cdonline::Display& display, const cdonline::JobUsers& users,
+             bool dryRun, const cdonline::Display& display, const cdonline::JobUsers& users,
              const std::string& notes) {
   using namespace cdonline;
   int status = FinishRun(end);
+  // A dry run's findings come before the line that says how it ended, and they count: a
+  // finding that could not be written fails the run.
+  if (dryRun && !FinishStandardOutput(program.name) && status == 0) status = 1;
   std::string explanation = notes + EndExplanation(program.name, end);
   const ConsoleState& console = CurrentConsoleState();
   bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
@@ -63,7 +68,8 @@ int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bo
     WriteAll(STDOUT_FILENO, "\r\n");
   }
   std::fputs(explanation.c_str(), stderr);
-  std::string logLine = LogLine(program.name, end, RecordsChanged, users.Describe());
+  std::string logLine =
+      dryRun ? std::string() : LogLine(program.name, end, RecordsChanged, users.Describe());
   if (!logLine.empty()) {
     WriteSystemLog(program.name, end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice,
                    logLine);
@@ -93,14 +99,27 @@ int RunProgram(const Program& program, int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) return NumberOf(ErrorNumber::kOutOfMemory);
   // Before this program ignores any itself: what the caller ignored, the interpreter ignores.
   NoteSignalsIgnoredAtStart();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  // Before anything is read or shown: a refused option, help and version take no screen.
+  CommandOptions options = TakeOptions(joined);
+  if (!options.refused.empty()) {
+    RunEnded refused{ErrorNumber::kNone, 0, options.refused, RunOutcome::kOptionRefused};
+    std::fputs(EndExplanation(name, refused).c_str(), stderr);
+    return ExitStatusOf(refused);
+  }
+  if (options.help) {
     std::fputs(program.usage, stdout);
     return FinishStandardOutput(name) ? 0 : 1;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (options.version) {
     std::printf("%s %s\n", name, CDONLINE_VERSION);
     return FinishStandardOutput(name) ? 0 : 1;
   }
+  bool dryRun = options.run.dryRun;
   // Before anything looks at a drive or COMSPEC.
   std::string settingsNotes = TakeHostSettings(name);
   // Break keys do not stop the run, a closed output pipe must not kill it mid-update, and a
@@ -110,18 +129,15 @@ int RunProgram(const Program& program, int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<Display> display;
   std::unique_ptr<Keyboard> keyboard;
   try {
-    if (WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO);
-    if (terminal) {
+    // A dry run reports in lines on standard output: neither the terminal nor a transcript.
+    if (!dryRun && WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO);
+    if (dryRun) {
+      display = std::make_unique<NoScreen>();
+    } else if (terminal) {
       const char* noColour = std::getenv("NO_COLOR");
       display = std::make_unique<TerminalDisplay>(
           *terminal, TerminalOptions{noColour == nullptr || noColour[0] == '\0'});
@@ -156,13 +172,20 @@ int RunProgram(const Program& program, int argc, char** argv) {
   // Before the run may take the ids of MWORK's owner.
   JobUsers users = JobUsers::AtStart(host.environment);
   RunScope run(host);
+  bool onTerminal = terminal != nullptr;
   try {
-    program.procedure(commandLine);
+    if (dryRun) {
+      program.dryRun(options.commandText, options.run, [](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+      });
+    }
+    program.procedure(options.commandText, options.run);
   } catch (const RunEnded& end) {
-    return Finished(program, end, terminal != nullptr, *display, users, settingsNotes);
+    return Finished(program, end, onTerminal, dryRun, *display, users, settingsNotes);
   } catch (const std::bad_alloc&) {
     RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
-    return Finished(program, end, terminal != nullptr, *display, users, settingsNotes);
+    return Finished(program, end, onTerminal, dryRun, *display, users, settingsNotes);
   }
   std::abort();  // not reached: every path of a procedure ends in a RunEnded
 }

@@ -49,7 +49,7 @@ OnlineAreas FindOnlineAreas() {
 
 // Asked every time: the online areas may come from more than one disc, and all of them get
 // this one number.
-bool OperatorConfirms(const OnlineAreas& found) {
+bool OperatorConfirms(const OnlineAreas& found, const RunOptions& options) {
   FlushKeyboard();  // keys typed before the question cannot answer it
   EndLines(2);
   PrintText("Online CD-ROM areas found:");
@@ -65,7 +65,9 @@ bool OperatorConfirms(const OnlineAreas& found) {
   PrintNumber(CdNumber);
   PrintText(found.numberInUse ? "anyway?" : "?");
   EndLine();
-  return AnswerIsYes(RunOutcome::kOfflineNoAnswer);
+  // The number in use is a question for the operator alone: --yes never answers it.
+  if (found.numberInUse && options.yes) EndRun(RunOutcome::kOfflineNumberInUse);
+  return AnswerIsYes(RunOutcome::kOfflineNoAnswer, options.yes);
 }
 
 void PutAreasOffline() {
@@ -90,7 +92,7 @@ void PutAreasOffline() {
 
 }  // namespace
 
-void PutCdOffline(std::string_view commandLine) {
+void PutCdOffline(std::string_view commandLine, const RunOptions& options) {
   ClearScreen();
   ParseCommandLine(commandLine);
   OnlineAreas found = FindOnlineAreas();
@@ -101,7 +103,7 @@ void PutCdOffline(std::string_view commandLine) {
     EndLines(3);
     EndRun(RunOutcome::kNoneOnline);
   }
-  if (!OperatorConfirms(found)) EndRun(RunOutcome::kOfflineDeclined);
+  if (!OperatorConfirms(found, options)) EndRun(RunOutcome::kOfflineDeclined);
   BackUpDatabase();
   PutAreasOffline();
   EndRun(RunOutcome::kPutOffline);

@@ -33,7 +33,7 @@ bool AnyCdRomAreaOnline() {
   return found;
 }
 
-bool OperatorConfirms() {
+bool OperatorConfirms(const RunOptions& options) {
   FlushKeyboard();  // keys typed before the question cannot answer it
   EndLines(2);
   PrintText("There is already an online CD-ROM disc...");
@@ -42,7 +42,7 @@ bool OperatorConfirms() {
   PrintNumber(CdNumber);
   PrintText("online, anyway?");
   EndLine();
-  return AnswerIsYes(RunOutcome::kNoAnswer);
+  return AnswerIsYes(RunOutcome::kNoAnswer, options.yes);
 }
 
 bool DiscExists() {
@@ -89,10 +89,10 @@ void PutAreasOnline() {
 
 }  // namespace
 
-void PutCdOnline(std::string_view commandLine) {
+void PutCdOnline(std::string_view commandLine, const RunOptions& options) {
   ClearScreen();
   ParseCommandLine(commandLine);
-  if (AnyCdRomAreaOnline() && !OperatorConfirms()) EndRun(RunOutcome::kDeclined);
+  if (AnyCdRomAreaOnline() && !OperatorConfirms(options)) EndRun(RunOutcome::kDeclined);
   if (!DiscExists()) {
     ClearScreen();
     EndLines(4);

@@ -62,6 +62,16 @@ void RequireTheRunsAreaFile(const FileIdentity& identity);
 // reading only, or not be created): what a failure report should be explained with.
 bool AreaFileOnReadOnlyMedium();
 
+// For a run that only reads (AreaSession::readsOnly): whether FAREA.DAT is there, where a run
+// would create it empty when it is not. Fails as an opening does otherwise (64 for a bad name,
+// 76 for a missing \MWORK, ...).
+bool AreaFileExists();
+
+// For a run that only reads: fails with 75 at the location of a first write where FAREA.DAT
+// cannot be opened for writing, as a run's first write would after the backup, with the
+// host's reason. Opens it and closes it again; nothing is written.
+void RequireAreaFileWritable();
+
 // Shorter forms for a caller that moves one record at a time (the put-online run does not use
 // them). Like every opening, ReadAreaOnce and WriteAreaOnce take a new file number into
 // AreaFileNumber; they close it again, so ReadArea, WriteArea and CountAreas then fail with 52

@@ -73,7 +73,10 @@ class AreaSession {
   std::optional<FileHandle> runLock;
   std::optional<FileIdentity> runFile;  // which file FAREA.DAT is for this run
   bool readOnlyMedium = false;          // an opening met a read-only file system
-  std::string refusedOwner;             // see RefusedAreaDirectoryOwner
+  // A run that only reads (a dry run): FAREA.DAT opened for reading alone, never created, so
+  // its run lock is a shared one.
+  bool readsOnly = false;
+  std::string refusedOwner;  // see RefusedAreaDirectoryOwner
   BackupDigest digest;
   ProgramEnd interpreterEnd;  // of the interpreter RunCommand ran last
 

@@ -257,6 +257,15 @@ void RunCommand(const std::string& commandText) {
   CurrentSession().interpreterEnd = result.end;
 }
 
+void CheckInterpreterStart() {
+  const std::vector<std::string>& environment = CurrentServices().environment;
+  const char* interpreter = FindComspec(environment);
+  if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
+  if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
+  DosStatus status = CurrentServices().runner.CheckStart(interpreter, environment);
+  if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);
+}
+
 const ProgramEnd& InterpreterEnd() { return CurrentSession().interpreterEnd; }
 
 }  // namespace cdonline

@@ -46,6 +46,11 @@ void VerifyBackup();
 // program, 7 out of memory) or of a device fault.
 void RunCommand(const std::string& commandText);
 
+// What RunCommand would meet at the start of the interpreter, checked without starting it:
+// fails as RunCommand does where COMSPEC is missing or a bad name, or where the program it
+// names is missing, in a missing directory, a directory, or not executable for this run.
+void CheckInterpreterStart();
+
 // How the interpreter that RunCommand ran last in the current AreaSession ended (an exit with 0
 // before any ran).
 const ProgramEnd& InterpreterEnd();

@@ -25,6 +25,7 @@ int ExitStatusOf(const RunEnded& end) {
   switch (end.outcome) {
     case RunOutcome::kPutOnline:
     case RunOutcome::kPutOffline:
+    case RunOutcome::kDryRunWouldChange:
       return 0;
     case RunOutcome::kDeclined:
     case RunOutcome::kNoAnswer:
@@ -32,9 +33,11 @@ int ExitStatusOf(const RunEnded& end) {
     case RunOutcome::kNoneOnline:
     case RunOutcome::kOfflineDeclined:
     case RunOutcome::kOfflineNoAnswer:
+    case RunOutcome::kOfflineNumberInUse:
       return 1;
     case RunOutcome::kNoCommandLine:
     case RunOutcome::kInvalidNumber:
+    case RunOutcome::kOptionRefused:
       return 2;
   }
   return 1;

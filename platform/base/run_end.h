@@ -26,15 +26,18 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
 // change nothing.
 enum class RunOutcome {
   kPutOnline,
-  kDeclined,         // a CD-ROM area was online and the answer was not yes
-  kNoAnswer,         // ... and the input ended before any key came
-  kDiscMissing,      // no record of the disc
-  kNoCommandLine,    // no arguments
-  kInvalidNumber,    // a disc number outside 1..9999
-  kPutOffline,       // the online CD-ROM areas put offline under the disc number
-  kNoneOnline,       // no online CD-ROM area to put offline
-  kOfflineDeclined,  // the answer to putting them offline was not yes
-  kOfflineNoAnswer,  // ... or the input ended before any key came
+  kDeclined,            // a CD-ROM area was online and the answer was not yes
+  kNoAnswer,            // ... and the input ended before any key came
+  kDiscMissing,         // no record of the disc
+  kNoCommandLine,       // no arguments
+  kInvalidNumber,       // a disc number outside 1..9999
+  kPutOffline,          // the online CD-ROM areas put offline under the disc number
+  kNoneOnline,          // no online CD-ROM area to put offline
+  kOfflineDeclined,     // the answer to putting them offline was not yes
+  kOfflineNoAnswer,     // ... or the input ended before any key came
+  kOfflineNumberInUse,  // --yes, where an area already carries the number: never answered so
+  kDryRunWouldChange,   // a dry run found that a run would change records
+  kOptionRefused,       // a word after the number that looks like an option and is none
 };
 
 // Not derived from std::exception on purpose: nothing but main may catch it.

@@ -1,7 +1,10 @@
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -125,6 +128,23 @@ ProgramResult HostProgramRunner::Run(std::string_view dosPath,
   SpawnAttributes attributes(true);
   return RunApart({program.hostPath, argvPointers.data(), envPointers.data(), attributes.Get()},
                   terminal_, output_);
+}
+
+DosStatus HostProgramRunner::CheckStart(std::string_view dosPath,
+                                        const std::vector<std::string>& environment) {
+  ResolvedPath program = ResolveDosPath(
+      dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); });
+  if (program.dosCode != DosCode::kNone) return LookupStatus(program);
+  struct stat status {};
+  if (stat(program.hostPath.c_str(), &status) != 0) {
+    return HostErrorStatus(errno, HostCall::kStart, program.hostPath);
+  }
+  // A directory cannot be started, whatever its execute bits say.
+  if (S_ISDIR(status.st_mode)) return HostErrorStatus(EACCES, HostCall::kStart, program.hostPath);
+  if (faccessat(AT_FDCWD, program.hostPath.c_str(), X_OK, AT_EACCESS) != 0) {
+    return HostErrorStatus(errno, HostCall::kStart, program.hostPath);
+  }
+  return {};
 }
 
 std::string SignalName(int signalNumber) {

@@ -37,6 +37,8 @@ class HostProgramRunner : public ProgramRunner {
       : terminal_(terminal), output_(output), apart_(apart) {}
   ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment) override;
+  DosStatus CheckStart(std::string_view dosPath,
+                       const std::vector<std::string>& environment) override;
 
  private:
   Terminal* terminal_;

@@ -31,6 +31,11 @@ class ProgramRunner {
   // denied, 8 out of memory, 11 not a program.
   virtual ProgramResult Run(std::string_view dosPath, const std::vector<std::string>& arguments,
                             const std::vector<std::string>& environment) = 0;
+  // What a start of the program `dosPath` names would meet, without starting anything: the
+  // codes of Run's start failures that can be told beforehand (2, 3, and 5 for a directory or
+  // a file this process may not execute).
+  virtual DosStatus CheckStart(std::string_view dosPath,
+                               const std::vector<std::string>& environment) = 0;
 };
 
 }  // namespace cdonline

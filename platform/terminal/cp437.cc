@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/base/message_text.h"
+
 namespace cdonline {
 namespace {
 
@@ -68,6 +70,24 @@ std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint) {
     }
   }
   return std::nullopt;
+}
+
+std::string VisibleText(const std::string& bytes) {
+  // The backslash doubled, so that an escape MessageText writes is never taken for the same
+  // characters in the record; bytes from 0x80 as their glyphs, none of which is a control;
+  // then the one escaper of outside text writes the control bytes as \xNN.
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x80) {
+      text += c;
+    } else {
+      AppendCp437AsUtf8(byte, text);
+    }
+  }
+  return MessageText(text);
 }
 
 }  // namespace cdonline

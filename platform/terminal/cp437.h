@@ -19,4 +19,8 @@ std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint);
 // Appends `codePoint` to `out` in UTF-8.
 void AppendUtf8(char32_t codePoint, std::string& out);
 
+// A record's text bytes for a terminal or a log: code page 437 as UTF-8, control bytes and the
+// backslash written as escapes (\x00, \\), so nothing in a record can move the cursor.
+std::string VisibleText(const std::string& bytes);
+
 }  // namespace cdonline

@@ -1,9 +1,11 @@
 #include "app/command_line.h"
+#include "app/command_options.h"
 #include "app/text_to_number.h"
 
 #include <gtest/gtest.h>
 
 #include "areadb/area_file.h"
+#include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
 
 namespace cdonline {
@@ -62,6 +64,22 @@ TEST_P(CommandLine, GivesPrefixAndNumberOrEndsTheRun) {
   }
 }
 
+// No option in these lines: taking the options leaves the command line to read as it reads
+// alone.
+TEST_P(CommandLine, ReadsTheSameOnceTheOptionsAreTaken) {
+  const LineCase& c = GetParam();
+  CommandOptions options = TakeOptions(c.commandLine);
+  EXPECT_EQ(options.refused, "");
+  EXPECT_FALSE(options.run.dryRun || options.run.yes || options.help || options.version);
+  Harness harness;
+  Parsed parsed = Parse(harness, options.commandText);
+  ASSERT_EQ(parsed.outcome, c.outcome) << "[" << options.commandText << "]";
+  if (c.outcome == Outcome::kAccepted) {
+    EXPECT_EQ(CdNumber, c.number);
+    EXPECT_EQ(DrivePrefix, c.prefix);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLine,
     ::testing::Values(
@@ -86,6 +104,71 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"C: 99999", Outcome::kOverflow}, LineCase{"C: 32767.5", Outcome::kOverflow},
         LineCase{"C: -32769", Outcome::kOverflow}, LineCase{"C: 1E5000", Outcome::kOverflow},
         LineCase{"C: &H0FFFF", Outcome::kOverflow}, LineCase{"C: 40000", Outcome::kOverflow}));
+
+struct OptionsCase {
+  const char* name;
+  const char* joined;  // the arguments joined with one blank each
+  const char* commandText;
+  const char* refused = "";
+  bool dryRun = false;
+  bool yes = false;
+  bool help = false;
+  bool version = false;
+};
+
+class Options : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(Options, AreWholeWordsInFrontOrAfterAValidNumber) {
+  const OptionsCase& c = GetParam();
+  CommandOptions options = TakeOptions(c.joined);
+  EXPECT_EQ(options.commandText, c.commandText);
+  EXPECT_EQ(options.refused, c.refused);
+  EXPECT_EQ(options.run.dryRun, c.dryRun);
+  EXPECT_EQ(options.run.yes, c.yes);
+  EXPECT_EQ(options.help, c.help);
+  EXPECT_EQ(options.version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Options,
+    ::testing::Values(
+        OptionsCase{"DryRunInFront", "--dry-run C: 7", "C: 7", "", true},
+        OptionsCase{"ShortDryRunInFront", "  -n  C: 7", "C: 7", "", true},
+        OptionsCase{"BothInFront", "-y --dry-run C: 7", "C: 7", "", true, true},
+        OptionsCase{"DryRunAfterTheNumber", "C: 7 --dry-run", "C: 7 --dry-run", "", true},
+        OptionsCase{"YesAfterTheNumber", "C: 7 -y", "C: 7 -y", "", false, true},
+        OptionsCase{"YesInOneArgument", "C:  7  --yes ", "C:  7  --yes ", "", false, true},
+        OptionsCase{"HelpAlone", "-h", "", "", false, false, true},
+        OptionsCase{"HelpAfterTheNumber", "C: 7 --help", "C: 7 --help", "", false, false, true},
+        OptionsCase{"VersionAfterTheNumber", "C: 7 --version", "C: 7 --version", "", false, false,
+                    false, true},
+        OptionsCase{"DashDashEndsTheFront", "-- -n 7", "-n 7"},
+        OptionsCase{"DashDashThenAnOption", "-y -- --yes 7", "--yes 7", "", false, true},
+        OptionsCase{"UnknownWordInFrontIsThePrefix", "-x C: 7", "-x C: 7"},
+        OptionsCase{"LongUnknownWordInFrontIsThePrefix", "--foo 7", "--foo 7"},
+        OptionsCase{"DashInFrontIsThePrefix", "- 7", "- 7"},
+        OptionsCase{"NumberWordIsNeverAnOption", "C: -n 7", "C: -n 7"},
+        OptionsCase{"LongNumberWordIsNeverAnOption", "C: --yes 7", "C: --yes 7"},
+        OptionsCase{"RestOfTheNumberWord", "C: 7--dry-run", "C: 7--dry-run"},
+        OptionsCase{"RestOfTheNumberWordAfterAComma", "C: 7,-n", "C: 7,-n"},
+        OptionsCase{"UnknownLongOption", "C: 7 --frobnicate", "C: 7 --frobnicate", "--frobnicate"},
+        OptionsCase{"UnknownShortOption", "C: 7 -x", "C: 7 -x", "-x"},
+        OptionsCase{"UpperCaseIsAnotherOption", "C: 7 -Y", "C: 7 -Y", "-Y"},
+        OptionsCase{"NoBundling", "C: 7 -ny", "C: 7 -ny", "-ny"},
+        OptionsCase{"TripleDash", "C: 7 ---", "C: 7 ---", "---"},
+        OptionsCase{"FirstUnknownAfterKnown", "C: 7 -n --x --y", "C: 7 -n --x --y", "--x", true},
+        OptionsCase{"DashDashEndsTheWordsAfterTheNumber", "C: 7 -- --frobnicate -n",
+                    "C: 7 -- --frobnicate -n"},
+        OptionsCase{"SecondNumberIgnored", "C: 5 7 -y", "C: 5 7 -y", "", false, true},
+        OptionsCase{"NotOptionsAfterTheNumber", "C: 7 -5 - -.5 -&H10 +x x-y",
+                    "C: 7 -5 - -.5 -&H10 +x x-y"},
+        OptionsCase{"WordWithATabIsIgnored", "C: 7 --frob\t --yes\t", "C: 7 --frob\t --yes\t"},
+        OptionsCase{"NumberAfterATab", "C: \t7 --yes", "C: \t7 --yes", "", false, true},
+        OptionsCase{"InvalidNumberLooksNoFurther", "C: 0 --frobnicate -n", "C: 0 --frobnicate -n"},
+        OptionsCase{"OverflowLooksNoFurther", "C: 99999 --x", "C: 99999 --x"},
+        OptionsCase{"NoNumberLooksNoFurther", "C: --x", "C: --x"},
+        OptionsCase{"PrefixWithATabIsOneWord", "C:\t7 --x", "C:\t7 --x"}),
+    testing::CaseName());
 
 TEST(CommandLineMessage, MissingArgumentsIsAMessageBlock) {
   Harness harness;

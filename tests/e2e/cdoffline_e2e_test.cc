@@ -209,7 +209,7 @@ TEST(CommandLine, WithoutANumberEndsWithStatusTwoAndTheUsageLine) {
   EXPECT_TRUE(run.output.ends_with("Invalid Offline CD number!\n\n\n")) << run.output;
   EXPECT_EQ(run.errors,
             "cdoffline: no offline CD number after the drive prefix: give 1 to 9999\n"
-            "Usage: cdoffline DRIVEPREFIX CDNUMBER\n");
+            "Usage: cdoffline [OPTION]... DRIVEPREFIX CDNUMBER\n");
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), TwoOnline());
 }
 

@@ -29,6 +29,10 @@ class RecordingRunner : public ProgramRunner {
     if (onRun) onRun();
     return {result, result.Ok() ? end : ProgramEnd{}};
   }
+  // What a start would meet: the result a start gets, without a call recorded.
+  DosStatus CheckStart(std::string_view, const std::vector<std::string>&) override {
+    return result;
+  }
   std::vector<Call> calls;
   DosStatus result;
   ProgramEnd end;

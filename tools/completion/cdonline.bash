@@ -1,5 +1,6 @@
 # Bash completion for cdonline, cdoffline, farea and doscmd.
 #   cdonline PREFIX <Tab>       the offline disc numbers of PREFIX's database (farea --discs)
+#   cdonline -<Tab>             the options, in front of the prefix or after the number
 #   cdoffline <Tab>             the prefix as for cdonline; the number is the operator's own
 #   farea PREFIX --disc <Tab>   the same; farea's options otherwise
 #   a drive prefix              a directory, or X: for each DOS_DRIVE_X variable that is set
@@ -58,26 +59,52 @@ _cdonline_discs() {
   COMPREPLY=($(compgen -W "$(farea "$prefix" --discs 2>/dev/null)" -- "$2"))
 }
 
-_cdonline() {
-  local cur prev words cword
+# The options of cdonline and cdoffline, in front of the prefix or after the number.
+_cdonline_options="--dry-run -n --yes -y --help -h --version"
+
+# Sets _cdonline_place to where word $cword stands among the words that are no options in
+# front: 0 an option, 1 the drive prefix, 2 the number, 3 past it; _cdonline_prefix_word to
+# the index of the prefix's word. "--" ends the options in front.
+_cdonline_where() {
+  local i=1 word
+  while ((i < cword)); do
+    word=${words[i]}
+    if [[ $word == -- ]]; then
+      ((i++))
+      break
+    fi
+    [[ " $_cdonline_options " == *" $word "* ]] || break
+    ((i++))
+  done
+  _cdonline_prefix_word=$i
+  if ((cword < i)); then
+    _cdonline_place=0
+  else
+    _cdonline_place=$((cword - i + 1))
+  fi
+}
+
+_cdonline_complete() {
+  local offerDiscs=$1 cur prev words cword _cdonline_place _cdonline_prefix_word
   _init_completion -n : || return
   COMPREPLY=()
-  case $cword in
-    1) _cdonline_prefixes "$cur" ;;
-    2) _cdonline_discs "${words[1]}" "$cur" ;;
-  esac
+  _cdonline_where
+  if [[ $cur == -* && ${words[_cdonline_prefix_word - 1]} != -- ]] &&
+    ((_cdonline_place == 1 || _cdonline_place >= 3)); then
+    COMPREPLY=($(compgen -W "$_cdonline_options" -- "$cur"))
+  elif ((_cdonline_place == 1)); then
+    _cdonline_prefixes "$cur"
+  elif ((_cdonline_place == 2 && offerDiscs)); then
+    _cdonline_discs "${words[_cdonline_prefix_word]}" "$cur"
+  fi
   __ltrim_colon_completions "$cur"
 }
 
+_cdonline() { _cdonline_complete 1; }
+
 # The disc number is the one the operator gives the disc leaving the drive: the numbers in
 # use would be no help, so nothing is offered for it.
-_cdoffline() {
-  local cur prev words cword
-  _init_completion -n : || return
-  COMPREPLY=()
-  ((cword == 1)) && _cdonline_prefixes "$cur"
-  __ltrim_colon_completions "$cur"
-}
+_cdoffline() { _cdonline_complete 0; }
 
 _farea() {
   local cur prev words cword

@@ -26,28 +26,6 @@ std::string Plural(size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-}  // namespace
-
-std::string VisibleText(const std::string& bytes) {
-  // The backslash doubled, so that an escape MessageText writes is never taken for the same
-  // characters in the record; bytes from 0x80 as their glyphs, none of which is a control;
-  // then the one escaper of outside text writes the control bytes as \xNN.
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<std::uint8_t>(c);
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (byte < 0x80) {
-      text += c;
-    } else {
-      AppendCp437AsUtf8(byte, text);
-    }
-  }
-  return MessageText(text);
-}
-
-namespace {
-
 // The named flags without a column of their own, each as its number when set.
 std::string FlagsColumn(const AreaRecord& record) {
   std::string flags;

@@ -12,12 +12,9 @@
 
 #include "areadb/area_record.h"
 #include "platform/base/message_text.h"
+#include "platform/terminal/cp437.h"  // VisibleText, the record text as reports show it
 
 namespace cdonline {
-
-// A text field's bytes for a terminal: code page 437 as UTF-8, control bytes and the
-// backslash written as escapes (\x00, \\), so nothing in a record can move the cursor.
-std::string VisibleText(const std::string& bytes);
 
 // Where a report's text goes, piece by piece.
 using ReportOutput = std::function<void(const std::string&)>;
