@@ -39,6 +39,7 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalOptions options)
   caps_.autoMarginsOff = terminal.Text("rmam");
   caps_.autoMarginsOn = terminal.Text("smam");
   caps_.cursorReport = terminal.Text("u7");
+  caps_.clearToEnd = terminal.Text("ed");
   caps_.autoMargins = terminal.Flag("am");
   caps_.lateWrap = terminal.Flag("xenl");
   if (options.colour) {
@@ -246,6 +247,29 @@ void TerminalDisplay::DropLateAnswer() {
   terminal_.DiscardInput();
 }
 
+void TerminalDisplay::ClearBelowCursor() {
+  if (caps_.clearToEnd.empty()) return;
+  if (cursorLeftByProgram_) {
+    // The cursor stands after the other program's output, where it left it.
+    Put(caps_.clearToEnd, size_.height);
+    return;
+  }
+  int row = cursorRow_;
+  int col = cursorCol_;
+  // A glyph under the cursor is the last cell written, a wrap pending after it: it stays,
+  // and the clear starts on the row below, where there is one.
+  int underCursor = Shown(row, col);
+  if (underCursor >= 0 && underCursor != ' ') {
+    if (row == size_.height) return;
+    ++row;
+    col = 1;
+  }
+  MoveTo(row, col);
+  Put(caps_.clearToEnd, size_.height - row + 1);
+  auto from = static_cast<ptrdiff_t>((row - 1) * size_.width + (col - 1));
+  std::fill(shown_.begin() + from, shown_.end(), ' ');
+}
+
 void TerminalDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -253,6 +277,7 @@ void TerminalDisplay::Finish() {
   RedrawIfContinued();
   PaintErasedBlanks();  // while the run's colours are still set
   Put(caps_.attributesOff);
+  ClearBelowCursor();
   Put(caps_.cursorNormal);
   Flush();
   DropLateAnswer();

@@ -33,13 +33,16 @@ class TerminalDisplay : public Display {
   // Asked of the terminal itself (u7), since the other program's output is not known. With
   // no answer, the start of the bottom row, which is below all of that output.
   std::optional<CellPosition> CursorAfterProgram() override;
+  // Also clears from the cursor to the end of the screen with the attributes reset (sgr0,
+  // then ed, where the terminal has it): the run's rows stay, and below them the shell goes
+  // on in the terminal's own colours.
   void Finish() override;
 
  private:
   // As the terminal's entry holds them, padding included: each is sent with Put.
   struct Capabilities {
     std::string clear, carriageReturn, cursorDown, scrollForward, cursorNormal;
-    std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport;
+    std::string attributesOff, colour, autoMarginsOff, autoMarginsOn, cursorReport, clearToEnd;
     bool autoMargins = false, lateWrap = false;
   };
   static constexpr int kUnknown = 0;
@@ -70,6 +73,9 @@ class TerminalDisplay : public Display {
   // Before the terminal is given back after a cursor query that went unanswered: its late
   // answer and whatever else came is dropped.
   void DropLateAnswer();
+  // At the end, with the attributes reset: the screen from the cursor to its end cleared in
+  // the terminal's own colours, so that the shell goes on in them below what the run showed.
+  void ClearBelowCursor();
 
   Terminal& terminal_;
   ScreenSize size_;

@@ -139,6 +139,22 @@ class Screens : public ::testing::TestWithParam<std::tuple<const char*, Size, bo
     EXPECT_EQ(terminal.CursorCol(), expected.cursorCol);
     EXPECT_EQ(terminal.Received().find("$<"), std::string::npos) << "padding shown as text";
   }
+  // After the run: its rows as they were, and from the cursor to the screen's end every cell
+  // in the terminal's own colours, for the shell that goes on there.
+  void ExpectScreenAfterTheRun(EmulatedTerminal& terminal, const Screen& expected) const {
+    EXPECT_EQ(terminal.Rows(), expected.rows);
+    std::vector<std::string> colours = AllCells();
+    auto width = static_cast<size_t>(size.width);
+    size_t from = static_cast<size_t>(expected.cursorRow - 1) * width +
+                  static_cast<size_t>(expected.cursorCol - 1);
+    for (size_t cell = from; cell < colours.size() * width; ++cell) {
+      colours[cell / width][cell % width] = 'd';
+    }
+    EXPECT_EQ(terminal.Colours(), colours);
+    EXPECT_EQ(terminal.CursorRow(), expected.cursorRow);
+    EXPECT_EQ(terminal.CursorCol(), expected.cursorCol);
+    EXPECT_EQ(terminal.Received().find("$<"), std::string::npos) << "padding shown as text";
+  }
   bool ShowsScreen(EmulatedTerminal& terminal, const Screen& expected) const {
     return terminal.Rows() == expected.rows && terminal.Colours() == AllCells() &&
            terminal.CursorRow() == expected.cursorRow;
@@ -174,7 +190,7 @@ TEST_P(Screens, QuestionThenNo) {
   EXPECT_TRUE(Raw(terminal->Mode()));
   terminal->Type("n");
   EXPECT_EQ(terminal->WaitForExit(), 1);
-  ExpectScreen(*terminal, Question(size));
+  ExpectScreenAfterTheRun(*terminal, Question(size));
   EXPECT_TRUE(Normal(terminal->Mode()));
   EXPECT_EQ(Errors().rfind("cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", 0),
             0U);
@@ -186,7 +202,7 @@ TEST_P(Screens, UpdateAfterYes) {
   ASSERT_TRUE(terminal->WaitForText("online, anyway?"));
   terminal->Type("y");
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  ExpectScreen(*terminal, Update(size));
+  ExpectScreenAfterTheRun(*terminal, Update(size));
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsWithOneOnline()));
 }
 
@@ -195,7 +211,7 @@ TEST_P(Screens, FailureReport) {
   environment.erase("COMSPEC");
   auto terminal = Start();
   EXPECT_EQ(terminal->WaitForExit(), 5);
-  ExpectScreen(*terminal, NoInterpreter(size));
+  ExpectScreenAfterTheRun(*terminal, NoInterpreter(size));
   EXPECT_EQ(Errors().rfind("cdonline: error 5 (no COMSPEC) at 10", 0), 0U);
 }
 
@@ -243,7 +259,7 @@ TEST_P(Screens, StopAndContinue) {
   ASSERT_TRUE(terminal->WaitFor([&] { return Raw(terminal->Mode()); }));
   terminal->Type("y");
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  ExpectScreen(*terminal, Update(size));
+  ExpectScreenAfterTheRun(*terminal, Update(size));
   EXPECT_TRUE(Normal(terminal->Mode()));
 }
 

@@ -123,6 +123,9 @@ TEST_P(DisplayBytes, AreExactlyThese) {
   EXPECT_EQ(pty.Sent(), bytes.sent);
 }
 
+// A terminal that can clear to the end of the screen (clr_eos).
+void WithClearToEnd(TerminalCapabilities& capabilities) { capabilities.strings["ed"] = "<ed>"; }
+
 void WriteBottomRight(TerminalDisplay& display, Terminal&) {
   display.PutCell(kHeight, kWidth, 'x', kLightGreyOnBlack);
   display.SetCursor(1, 1);
@@ -180,6 +183,35 @@ INSTANTIATE_TEST_SUITE_P(
                     display.Finish();
                   },
                   "<sgr0><cnorm><cr><down>"},
+        // Given back with clr_eos: from the cursor to the screen's end cleared with the
+        // attributes reset, so that the shell's rows below are in the terminal's colours.
+        BytesCase{"ClearedFromTheCursorInPlainAttributes", WithClearToEnd, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal&) { display.Finish(); },
+                  "<sgr0><ed><cnorm>"},
+        // The cursor on the last cell written, a wrap pending: that cell stays, the clear
+        // starts on the row below, and on the bottom row there is none.
+        BytesCase{"ClearedFromTheRowBelowAPendingWrap", WithClearToEnd, nullptr,
+                  [](TerminalDisplay& display, Terminal&) {
+                    display.PutCell(1, kWidth, 'x', kLightGreyOnBlack);
+                    display.SetCursor(1, kWidth);
+                    display.Finish();
+                  },
+                  kStart + "<cup 0,3>x<sgr0><cup 1,0><ed><cnorm><cup 0,3>"},
+        BytesCase{"NothingClearedBelowAPendingWrapOnTheBottomRow", WithClearToEnd, nullptr,
+                  [](TerminalDisplay& display, Terminal&) {
+                    display.PutCell(kHeight, kWidth, 'x', kLightGreyOnBlack);
+                    display.SetCursor(kHeight, kWidth);
+                    display.Finish();
+                  },
+                  kStart + "<cup 1,3>x<sgr0><cnorm><cup 1,3>"},
+        // After another program, from where that program left the cursor.
+        BytesCase{"ClearedFromWhereTheProgramLeftTheCursor", WithClearToEnd, ShowTwoCells,
+                  [](TerminalDisplay& display, Terminal& terminal) {
+                    terminal.HandOver();
+                    terminal.TakeBack();
+                    display.Finish();
+                  },
+                  "<cnorm>" + kStart + "<sgr0><ed><cnorm>"},
         // Without back_color_erase a clear leaves blanks in the terminal's own colours: each
         // is written again, in the run's.
         BytesCase{"BlanksPaintedWithoutBackColourErase", [](auto& c) { c.flags.erase("bce"); },
