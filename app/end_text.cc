@@ -270,6 +270,12 @@ std::string HeldSignalsLine(std::string_view program, const RunEnded& end) {
   return MessageText(line) + "\n";
 }
 
+// The ends that changed nothing and came past the command line, to the database.
+bool ReachedTheDatabase(RunOutcome outcome) {
+  return outcome != RunOutcome::kNoCommandLine && outcome != RunOutcome::kInvalidNumber &&
+         outcome != RunOutcome::kOptionRefused;
+}
+
 // The same for the log line, after the line's own text.
 std::string HeldSignalsNote() {
   if (SignalsHeldInUpdate == 0) return {};
@@ -333,6 +339,8 @@ std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t 
     line = MessageText("put the online CD-ROM areas offline as disc " + std::to_string(CdNumber) +
                        " in " + DataFile() + ": " + std::to_string(recordsChanged) +
                        " records changed; the backup is " + Backup());
+  } else if (ReachedTheDatabase(end.outcome)) {
+    line = MessageText(NothingChanged(program, end));
   } else {
     return {};
   }

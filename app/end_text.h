@@ -24,8 +24,9 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end);
 std::string EndExplanation(std::string_view program, const RunEnded& end);
 
 // The line for the system log, without the program's name (the log adds it): what a put-online
-// or put-offline changed, or the failure line, then `users` (who ran the job and as whom); empty
-// for the ends that change nothing. `recordsChanged` counts the records written.
+// or put-offline changed, the failure line, or why nothing changed, then `users` (who ran the job
+// and as whom); empty for the ends of the command line (no valid disc number), which reach no
+// database. `recordsChanged` counts the records written.
 std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged,
                     std::string_view users);
 

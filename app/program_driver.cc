@@ -71,8 +71,11 @@ int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bo
   std::string logLine =
       dryRun ? std::string() : LogLine(program.name, end, RecordsChanged, users.Describe());
   if (!logLine.empty()) {
-    WriteSystemLog(program.name, end.IsFailure() ? LogSeverity::kError : LogSeverity::kNotice,
-                   logLine);
+    // An end that changed nothing is logged below a change, a failure above it.
+    LogSeverity severity = end.IsFailure()          ? LogSeverity::kError
+                           : ExitStatusOf(end) == 0 ? LogSeverity::kNotice
+                                                    : LogSeverity::kInfo;
+    WriteSystemLog(program.name, severity, logLine);
   }
   if (display.OutputLost()) {
     std::fprintf(stderr, "%s: cannot write standard output: the transcript is incomplete\n",

@@ -20,6 +20,12 @@ constexpr const char* kLogSocket = "/dev/log";
 constexpr int kUserFacility = 1 << 3;
 constexpr int kError = 3;
 constexpr int kNotice = 5;
+constexpr int kInfo = 6;
+
+int Level(LogSeverity severity) {
+  if (severity == LogSeverity::kError) return kError;
+  return severity == LogSeverity::kNotice ? kNotice : kInfo;
+}
 
 // A socket of `type` connected to the log, never blocking, or -1.
 int ConnectToLog(int type) {
@@ -37,7 +43,7 @@ int ConnectToLog(int type) {
 
 // "<13>Dec 22 12:00:00 cdonline[4711]: " as syslog(3) writes it, for `program` cdonline.
 std::string Header(std::string_view program, LogSeverity severity) {
-  int priority = kUserFacility | (severity == LogSeverity::kError ? kError : kNotice);
+  int priority = kUserFacility | Level(severity);
   std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32] = "";

@@ -1,5 +1,5 @@
-// The system log (syslog, which the journal also receives): one line per run that changed
-// records or failed, so that a run from cron leaves a trace of what it did.
+// The system log (syslog, which the journal also receives): one line per run that reached the
+// database, so that a run from cron leaves a trace of what it did.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@
 
 namespace cdonline {
 
-enum class LogSeverity { kNotice, kError };
+// A run that changed nothing logs at kInfo, a change at kNotice, a failure at kError.
+enum class LogSeverity { kInfo, kNotice, kError };
 
 // Sends `line` to the system log (/dev/log, the user facility) under the name `program` with the
 // process id, as syslog(3) would, but never waits: where no log daemon listens or its queue is

@@ -86,13 +86,16 @@ struct LogCase {
   std::map<std::string, std::string> environment;  // replaced; "" removes
   const char* input;                               // the answer, should the question come
   int exitStatus;
-  std::string priority;         // "<13>" notice or "<11>" error, both of the user facility; "" none
+  // "<13>" notice (a change), "<14>" info (nothing changed) or "<11>" error, all of the user
+  // facility; "" none
+  std::string priority;
   std::string message;          // after "cdonline[PID]: "; {C} stands for drive C:'s directory
   const char* fault = nullptr;  // for the fault library, in cdonline
   bool logStalled = false;      // the log's queue full, as a daemon that stopped reading leaves it
   bool nobodysWorkDirectory = false;  // MWORK given to nobody, so that root's run acts as nobody
   bool streamLog = false;             // /dev/log a listening stream socket
   std::string program = "cdonline";   // or cdoffline, which logs under its own name
+  std::vector<std::string> words = {"C:", "7"};  // the command line
 };
 
 // Who ran the job, at the end of each line: root here, acting as root.
@@ -100,7 +103,7 @@ const std::string kByRoot = "; run by root (uid 0), acting as root (uid 0)";
 
 class RunLog : public ::testing::TestWithParam<LogCase> {};
 
-TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
+TEST_P(RunLog, HoldsOneLineForARunThatReachedTheDatabaseAndNoneForTheCommandLine) {
   const LogCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace for the log socket needs root";
   ScratchDir dir;
@@ -136,7 +139,8 @@ TEST_P(RunLog, HoldsOneLineForARunThatChangedRecordsOrFailedAndNoneOtherwise) {
   std::vector<std::string> arguments = inNamespace;
   // A run that waits on a stalled log would never end: timeout turns that into a failure.
   std::string program = c.program == "cdoffline" ? CdofflineProgram() : CdonlineProgram();
-  arguments.insert(arguments.end(), {"/usr/bin/timeout", "120", program, "C:", "7"});
+  arguments.insert(arguments.end(), {"/usr/bin/timeout", "120", program});
+  arguments.insert(arguments.end(), c.words.begin(), c.words.end());
   PlainRun run = RunPlain(arguments, environment, c.input);
   ASSERT_EQ(run.exitStatus, c.exitStatus) << run.errors;
   std::vector<std::string> messages = log.Messages();
@@ -186,14 +190,61 @@ INSTANTIATE_TEST_SUITE_P(
                          ? std::string("set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH)
                          : std::string("set it to the path of doscmd, the command interpreter")) +
                     kByRoot},
+        // The ends that change nothing, below a change.
         LogCase{"DiscMissing",
                 [] { return Database({OfflineCdArea(3, "three")}); },
                 {},
                 "y",
                 1,
+                "<14>",
+                "disc 7 is not in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT); nothing changed" +
+                    kByRoot},
+        LogCase{"Declined",
+                DiscsWithOneOnline,
+                {},
+                "n",
+                1,
+                "<14>",
+                "a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT) "
+                "and the answer was not Y; nothing changed" +
+                    kByRoot},
+        LogCase{"DeclinedByTheEndOfInput",
+                DiscsWithOneOnline,
+                {},
                 "",
-                ""},
-        LogCase{"Declined", DiscsWithOneOnline, {}, "n", 1, "", ""},
+                1,
+                "<14>",
+                "a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT) "
+                "and the input ended before an answer; nothing changed" +
+                    kByRoot},
+        LogCase{.name = "NoneOnline",
+                .database = DiscsAllOffline,
+                .environment = {},
+                .input = "y",
+                .exitStatus = 1,
+                .priority = "<14>",
+                .message = "no CD-ROM area is online in C:\\MWORK\\FAREA.DAT "
+                           "({C}/MWORK/FAREA.DAT); nothing changed" +
+                           kByRoot,
+                .program = "cdoffline"},
+        // The command line's own ends reach no database: no line.
+        LogCase{.name = "MissingNumber",
+                .database = DiscsAllOffline,
+                .environment = {},
+                .input = "y",
+                .exitStatus = 2,
+                .priority = "",
+                .message = "",
+                .words = {"C:"}},
+        LogCase{.name = "InvalidNumber",
+                .database = DiscsAllOffline,
+                .environment = {},
+                .input = "y",
+                .exitStatus = 2,
+                .priority = "",
+                .message = "",
+                .program = "cdoffline",
+                .words = {"C:", "0"}},
         LogCase{.name = "PutOffline",
                 .database = DiscsWithOneOnline,
                 .environment = {},
