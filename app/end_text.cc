@@ -270,6 +270,22 @@ std::string HeldSignalsLine(std::string_view program, const RunEnded& end) {
   return MessageText(line) + "\n";
 }
 
+// The drive prefix as a word to type after a program's name: quoted for the shell, and one
+// that begins with '-' given as ./-x, so that no program takes it for an option.
+std::string PrefixWord() {
+  if (DrivePrefix.starts_with('-')) return ShellWord("./" + DrivePrefix);
+  return ShellWord(DrivePrefix);
+}
+
+// After a question declined where a CD-ROM area is online: how to see those areas, and how to
+// put them offline before the disc is put online.
+std::string OnlineAreasHint(std::string_view program) {
+  std::string prefix = PrefixWord();
+  return MessageText(std::string(program) + ": to see them: farea " + prefix +
+                     "; to put them offline first, as disc N: cdoffline " + prefix + " N") +
+         "\n";
+}
+
 // The ends that changed nothing and came past the command line, to the database.
 bool ReachedTheDatabase(RunOutcome outcome) {
   return outcome != RunOutcome::kNoCommandLine && outcome != RunOutcome::kInvalidNumber &&
@@ -317,7 +333,26 @@ std::string EndExplanation(std::string_view program, const RunEnded& end) {
   if (sentence.empty()) return HeldSignalsLine(program, end);
   std::string text = MessageText(std::string(program) + ": " + sentence) + "\n";
   if (ExitStatusOf(end) == 2) text += UsageLine(program) + "\n";
+  if (end.outcome == RunOutcome::kDeclined || end.outcome == RunOutcome::kNoAnswer) {
+    text += OnlineAreasHint(program);
+  }
   return text;
+}
+
+std::string DoneLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged) {
+  std::string done;
+  if (end.IsFailure()) return {};
+  if (end.outcome == RunOutcome::kPutOnline) {
+    done = "disc " + std::to_string(CdNumber) + " is online in ";
+  } else if (end.outcome == RunOutcome::kPutOffline) {
+    done = "the online CD-ROM areas are offline as disc " + std::to_string(CdNumber) + " in ";
+  } else {
+    return {};
+  }
+  done += DataFile() + ": " + std::to_string(recordsChanged) +
+          (recordsChanged == 1 ? " area" : " areas") +
+          " changed; FAREA.006 beside it holds the database as it was before";
+  return MessageText(std::string(program) + ": " + done) + "\n";
 }
 
 std::string LogLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged,

@@ -18,10 +18,16 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end);
 
 // The lines for any end but a put-online or put-offline, each with its line end: the failure
 // line, or the sentence for an end that changed nothing, followed by the usage line where the
-// command line was at fault; then, where signals asked the run to end during the update and were
-// held to its end (SignalsHeldInUpdate), a line that names them. Empty for a put-online or
-// put-offline without them.
+// command line was at fault, or where a question was declined because a CD-ROM area is online,
+// by the commands that show those areas and put them offline; then, where signals asked the run to
+// end during the update and were held to its end (SignalsHeldInUpdate), a line that names them.
+// Empty for a put-online or put-offline without them.
 std::string EndExplanation(std::string_view program, const RunEnded& end);
+
+// The line for a put-online or put-offline, with its line end, for the operator at a terminal:
+// the disc, the areas changed (`recordsChanged`, the records written), the database and that
+// FAREA.006 holds it as it was before. Empty for every other end.
+std::string DoneLine(std::string_view program, const RunEnded& end, std::int32_t recordsChanged);
 
 // The line for the system log, without the program's name (the log adds it): what a put-online
 // or put-offline changed, the failure line, or why nothing changed, then `users` (who ran the job

@@ -45,8 +45,9 @@ bool ErrorsShareTheScreen() {
          fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }
 
-// After the run, with the terminal given back: the line that says how the run ended (none for
-// a put-online), the run's line in the system log, and word of a transcript that was lost.
+// After the run, with the terminal given back: the line that says how the run ended (for a
+// put-online or put-offline only where standard error is a terminal), the run's line in the
+// system log, and word of a transcript that was lost.
 // `notes` are lines for standard error that waited for the terminal to be given back.
 int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bool onTerminal,
              bool dryRun, const cdonline::Display& display, const cdonline::JobUsers& users,
@@ -57,6 +58,7 @@ int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bo
   // finding that could not be written fails the run.
   if (dryRun && !FinishStandardOutput(program.name) && status == 0) status = 1;
   std::string explanation = notes + EndExplanation(program.name, end);
+  if (isatty(STDERR_FILENO) != 0) explanation += DoneLine(program.name, end, RecordsChanged);
   const ConsoleState& console = CurrentConsoleState();
   bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
   if (lineOnTheScreen && (console.col != 1 || console.pendingWrap)) {

@@ -85,6 +85,9 @@ struct Ending {
   bool changed;  // the online CD-ROM areas put offline; else nothing changed and no backup
   std::string errors = {};  // how the line on standard error starts; "" for none
   std::map<std::string, std::string> environment = {};
+  // On a terminal, the line of a run that changed records, whole, in place of `errors`
+  // (standard error is no terminal in plain mode); {C} is the scratch directory.
+  std::string done = {};
 };
 
 class Ends : public ::testing::TestWithParam<std::tuple<Ending, Mode>> {};
@@ -125,6 +128,15 @@ TEST_P(Ends, WithItsScreenFilesAndStatus) {
     std::vector<std::string> screen = terminal.Screen();
     std::vector<std::string> expected = c.screen;
     expected.resize(25);
+    std::string errors = c.errors;
+    if (!c.done.empty()) {
+      errors = c.done;
+      for (size_t at; (at = errors.find("{C}")) != std::string::npos;) {
+        errors.replace(at, 3, dir.path());
+      }
+      std::vector<std::string> lines = terminal.Lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), errors), lines.end()) << errors;
+    }
     // The run's rows stay; a line on standard error follows from the cursor's row.
     int lineRow =
         expected[static_cast<size_t>(c.cursorRow - 1)].empty() ? c.cursorRow : c.cursorRow + 1;
@@ -132,11 +144,11 @@ TEST_P(Ends, WithItsScreenFilesAndStatus) {
       EXPECT_EQ(screen[static_cast<size_t>(row - 1)], expected[static_cast<size_t>(row - 1)])
           << "row " << row;
     }
-    if (c.errors.empty()) {
+    if (errors.empty()) {
       EXPECT_EQ(screen, expected);
       EXPECT_EQ(terminal.CursorRow(), c.cursorRow);
     } else {
-      EXPECT_EQ(screen[static_cast<size_t>(lineRow - 1)].rfind(c.errors.substr(0, 80), 0), 0U)
+      EXPECT_EQ(screen[static_cast<size_t>(lineRow - 1)].rfind(errors.substr(0, 80), 0), 0U)
           << screen[static_cast<size_t>(lineRow - 1)];
     }
   }
@@ -169,9 +181,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Ends,
     ::testing::Combine(
         ::testing::Values(
-            Ending{"AnswerY", TwoOnline, "y", "y", 0, Progress(4), 5, true},
+            Ending{"AnswerY",
+                   TwoOnline,
+                   "y",
+                   "y",
+                   0,
+                   Progress(4),
+                   5,
+                   true,
+                   "",
+                   {},
+                   "cdoffline: the online CD-ROM areas are offline as disc 7 in "
+                   "C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 2 areas changed; FAREA.006 "
+                   "beside it holds the database as it was before"},
             Ending{"AnswerN", TwoOnline, "n", "n", 1, kQuestion, 13, false, kDeclined},
-            Ending{"NumberInUseAnswerUpperY", NumberInUse, "Y", "Y", 0, Progress(2), 3, true},
+            Ending{"NumberInUseAnswerUpperY",
+                   NumberInUse,
+                   "Y",
+                   "Y",
+                   0,
+                   Progress(2),
+                   3,
+                   true,
+                   "",
+                   {},
+                   "cdoffline: the online CD-ROM areas are offline as disc 7 in "
+                   "C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT): 1 area changed; FAREA.006 "
+                   "beside it holds the database as it was before"},
             Ending{"NumberInUseAnswerN", NumberInUse, "n", "n", 1, kQuestionInUse, 15, false,
                    kDeclined},
             Ending{"NoneOnline", DiscsAllOffline, "", "", 1,

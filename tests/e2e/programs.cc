@@ -300,8 +300,13 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {
   return RunPlain(argv, environment).output;
 }
 
-std::vector<std::string> TmuxSession::Screen() const {
-  std::string text = Tmux({"capture-pane", "-p", "-t", "0"});
+std::vector<std::string> TmuxSession::Screen() const { return Captured(false); }
+
+std::vector<std::string> TmuxSession::Lines() const { return Captured(true); }
+
+std::vector<std::string> TmuxSession::Captured(bool joined) const {
+  std::string text = Tmux(joined ? std::vector<std::string>{"capture-pane", "-p", "-J", "-t", "0"}
+                                 : std::vector<std::string>{"capture-pane", "-p", "-t", "0"});
   std::vector<std::string> rows;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {

@@ -116,6 +116,8 @@ class TmuxSession {
 
   // The rows of the window, trailing blanks removed.
   std::vector<std::string> Screen() const;
+  // The window's lines: rows that wrapped joined into one, trailing blanks removed.
+  std::vector<std::string> Lines() const;
   int CursorRow() const;  // counted from 1
   int CursorCol() const;
   // Sends tmux key names (y, Enter, Escape, F1, C-c).
@@ -132,6 +134,8 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
+  // The window's rows, or its lines with wrapped rows joined.
+  std::vector<std::string> Captured(bool joined) const;
   std::string socket_;
   std::string statusFile_;
   std::string sttyFile_;

@@ -77,7 +77,24 @@ struct Scenario {
   // How the line on standard error starts ("" when there is none): on the terminal it comes
   // after the run's screen, from the first column of a row of its own.
   std::string errors = {};
+  // The second line, whole, where one follows it: the way on after a declined question.
+  std::string hint = {};
+  // On a terminal, the line of a run that changed records, whole, in place of `errors`
+  // (standard error is no terminal in plain mode, and there is none); {C} is the scratch
+  // directory.
+  std::string done = {};
 };
+
+// `text` with each {C} replaced by `dir`.
+std::string InDirectory(std::string text, const std::string& dir) {
+  for (size_t at; (at = text.find("{C}")) != std::string::npos;) text.replace(at, 3, dir);
+  return text;
+}
+
+// The text lines of `lines` hold `line`.
+bool HoldsLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
  public:
@@ -142,7 +159,12 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
       EXPECT_EQ(run.errors, "");
     } else {
       EXPECT_EQ(run.errors.rfind(scenario.errors, 0), 0U) << run.errors;
-      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'),
+                scenario.hint.empty() ? 1 : 2)
+          << run.errors;
+      if (!scenario.hint.empty()) {
+        EXPECT_TRUE(run.errors.ends_with("\n" + scenario.hint + "\n")) << run.errors;
+      }
     }
   } else {
     TmuxSession terminal(80, 25, arguments, Environment(scenario));
@@ -154,7 +176,9 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
     std::vector<std::string> screen = terminal.Screen();
     std::vector<std::string> expected = scenario.screen;
     expected.resize(25);
-    if (scenario.errors.empty()) {
+    std::string errors =
+        scenario.done.empty() ? scenario.errors : InDirectory(scenario.done, dir.path());
+    if (errors.empty()) {
       EXPECT_EQ(screen, expected);
       EXPECT_EQ(terminal.CursorRow(), scenario.cursorRow);
     } else {
@@ -166,9 +190,16 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
         EXPECT_EQ(screen[static_cast<size_t>(row - 1)], expected[static_cast<size_t>(row - 1)])
             << "row " << row;
       }
-      std::string first = scenario.errors.substr(0, 80);
+      std::string first = errors.substr(0, 80);
       EXPECT_EQ(screen[static_cast<size_t>(lineRow - 1)].rfind(first, 0), 0U)
           << screen[static_cast<size_t>(lineRow - 1)];
+      std::vector<std::string> lines = terminal.Lines();
+      if (!scenario.done.empty()) {
+        EXPECT_TRUE(HoldsLine(lines, errors)) << errors;
+      }
+      if (!scenario.hint.empty()) {
+        EXPECT_TRUE(HoldsLine(lines, scenario.hint)) << scenario.hint;
+      }
       EXPECT_GT(terminal.CursorRow(), lineRow);
       EXPECT_EQ(terminal.CursorCol(), 1);
       EXPECT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 1)], "");
@@ -206,6 +237,14 @@ std::function<std::string(Job&)> WithDatabase(std::vector<std::uint8_t> (*make)(
 
 const std::vector<std::string> kFiveUpdated = Progress(5);
 
+// On a terminal, after disc 7's two records were put online.
+const char* const kPutOnlineOfTwo =
+    "cdonline: disc 7 is online in C:\\MWORK\\FAREA.DAT ({C}/MWork/FAREA.DAT): 2 areas changed; "
+    "FAREA.006 beside it holds the database as it was before";
+// After the question was declined.
+const char* const kWayOn =
+    "cdonline: to see them: farea C:; to put them offline first, as disc N: cdoffline C: N";
+
 // What doscmd says where no copy can be written: as root the database is on a read-only file
 // system (the write-protected disk), otherwise in a directory without write permission.
 std::string ReadOnlyComplaint() {
@@ -218,21 +257,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             Scenario{"DiscPresentNoCdOnline", WithDatabase(DiscsAllOffline), "", "", 0, Progress(3),
-                     4, FilesAfter::kUpdated, true},
+                     4, FilesAfter::kUpdated, true, {}, "", "", kPutOnlineOfTwo},
             Scenario{"AnswerLowerY", WithDatabase(DiscsWithOneOnline), "y", "y", 0, kFiveUpdated, 6,
-                     FilesAfter::kUpdated, true},
+                     FilesAfter::kUpdated, true, {}, "", "", kPutOnlineOfTwo},
             Scenario{"AnswerUpperY", WithDatabase(DiscsWithOneOnline), "Y", "Y", 0, kFiveUpdated, 6,
-                     FilesAfter::kUpdated, true},
+                     FilesAfter::kUpdated, true, {}, "", "", kPutOnlineOfTwo},
             Scenario{"AnswerN", WithDatabase(DiscsWithOneOnline), "n", "n", 1, kQuestionScreen, 13,
-                     FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+                     FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", kWayOn},
             Scenario{"AnswerEnter", WithDatabase(DiscsWithOneOnline), "Enter", "\r",
-                     1, kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+                     1, kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", kWayOn},
             Scenario{"AnswerEscape", WithDatabase(DiscsWithOneOnline), "Escape", "\x1b", 1,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", kWayOn},
             Scenario{"AnswerF1", WithDatabase(DiscsWithOneOnline), "F1", "\x1bOP", 1,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", kWayOn},
             Scenario{"AnswerCtrlC", WithDatabase(DiscsWithOneOnline), "C-c", "\x03", 1,
-                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT"},
+                     kQuestionScreen, 13, FilesAfter::kUnchanged, false, {}, "cdonline: a CD-ROM area is already online in C:\\MWORK\\FAREA.DAT", kWayOn},
             Scenario{"DiscMissing", WithDatabase(WithoutDiscSeven), "", "", 1,
                      Rows({{5, "Offline CD # 7 doesn't exist! Aborting!"}}), 8,
                      FilesAfter::kUnchanged, false, {}, "cdonline: disc 7 is not in C:\\MWORK\\FAREA.DAT"},

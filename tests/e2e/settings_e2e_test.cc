@@ -237,7 +237,11 @@ TEST(HostSettingsOnATerminal, AreNamedAfterTheRunBelowTheScreen) {
   ASSERT_EQ(terminal.WaitForExit(), 0);
   std::vector<std::string> screen = terminal.Screen();
   std::string expected = "cdonline: " + kSettingsFile + ":1: skipped: not NAME=VALUE";
-  ASSERT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 2)], expected);
+  ASSERT_GE(terminal.CursorRow(), 3);
+  ASSERT_EQ(screen[static_cast<size_t>(terminal.CursorRow() - 3)], expected);
+  // Then the line of the put-online, as standard error is the terminal.
+  EXPECT_TRUE(screen[static_cast<size_t>(terminal.CursorRow() - 2)].starts_with(
+      "cdonline: disc 7 is online in C:\\MWORK\\FAREA.DAT"));
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
 }
 
