@@ -19,6 +19,7 @@
 #include "areadb/area_file.h"
 #include "areadb/backup.h"
 #include "platform/base/fd_io.h"
+#include "platform/base/message_text.h"
 #include "platform/base/own_rights.h"
 #include "platform/base/signals.h"
 #include "platform/files/environment.h"
@@ -86,6 +87,17 @@ int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bo
   return status;
 }
 
+// Where TERM asks for the screen and the terminal cannot give it (`why`, after "TERM=name"):
+// the line that names TERM and the plain mode the run falls back to.
+std::string PlainModeNote(const char* program, const std::string& why) {
+  std::string line = std::string(program) + ": TERM=" + std::getenv("TERM") + " " + why +
+                     ", so the run is in plain mode (the screen's rows as lines, the answer one "
+                     "key from " +
+                     (isatty(STDIN_FILENO) != 0 ? "the terminal" : "standard input") +
+                     "); set TERM to a type with an entry, or install one, for the full screen";
+  return cdonline::MessageText(line) + "\n";
+}
+
 bool WantsTerminal() {
   const char* term = std::getenv("TERM");
   return isatty(STDOUT_FILENO) != 0 && term != nullptr && term[0] != '\0' &&
@@ -139,7 +151,9 @@ int RunProgram(const Program& program, int argc, char** argv) {
   std::unique_ptr<Keyboard> keyboard;
   try {
     // A dry run reports in lines on standard output: neither the terminal nor a transcript.
-    if (!dryRun && WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO);
+    std::string whyPlain;
+    if (!dryRun && WantsTerminal()) terminal = Terminal::Open(STDOUT_FILENO, &whyPlain);
+    if (!whyPlain.empty()) settingsNotes += PlainModeNote(name, whyPlain);
     if (dryRun) {
       display = std::make_unique<NoScreen>();
     } else if (terminal) {

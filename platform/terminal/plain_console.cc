@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 
 #include "platform/base/fd_io.h"
@@ -88,26 +87,38 @@ void PlainDisplay::Finish() {
   Flush();
 }
 
+PlainKeyboard::PlainKeyboard(int fd)
+    : fd_(fd),
+      terminal_(fd >= 0 && isatty(fd) != 0),
+      // The xterm forms of the keys: plain mode has no terminfo entry to add to them.
+      input_(fd, BuildKeyTable([](const char*) -> const char* { return nullptr; }),
+             [this] { mode_.WaitForForeground(); }) {}
+
+bool PlainKeyboard::KeysFromTerminal() {
+  if (!terminal_) return false;
+  // Taken once for the question, dropping what was typed before it; in the background it
+  // waits for the foreground before the first read.
+  if (!mode_.IsOpen() && !mode_.OpenKeyAtATime(fd_)) terminal_ = false;
+  return terminal_;
+}
+
+std::optional<Key> PlainKeyboard::PollKey() {
+  if (!KeysFromTerminal()) return std::nullopt;
+  return input_.Take(KeyInput::Wait::kNone);
+}
+
 std::optional<Key> PlainKeyboard::WaitKey() {
-  if (isatty(fd_) == 0) {
+  if (!KeysFromTerminal()) {
     unsigned char byte = 0;
     if (ReadRetrying(fd_, &byte, 1) != 1) return std::nullopt;
     return Key{byte, 0};
   }
-  // A terminal in its normal mode gives a whole line at a time: the answer is its first
-  // byte (Enter alone is the Enter key), and the rest is read too, so that nothing typed
-  // reaches the next program to read the terminal. Nothing typed is echoed, as a key read
-  // from the keyboard is not. The terminal's mode is given back at the end of the read and on
-  // every way out; in the background the program first stops until it is in the foreground.
-  TerminalMode quiet;
-  if (quiet.OpenQuiet(fd_)) quiet.WaitForForeground();
-  std::array<unsigned char, 256> line{};
-  ssize_t got = ReadRetrying(fd_, line.data(), line.size());
-  if (got <= 0) return std::nullopt;
-  Key key{line[0] == '\n' ? std::uint8_t{0x0D} : line[0], 0};
-  while (got == static_cast<ssize_t>(line.size()) && line[line.size() - 1] != '\n') {
-    got = ReadRetrying(fd_, line.data(), line.size());
-  }
+  std::optional<Key> key = input_.Take(KeyInput::Wait::kForever);
+  // The key is the answer: the terminal goes back to its normal mode at once, for the
+  // interpreter and whatever runs after, and the rest of what came with the key (an escape
+  // sequence's tail) is dropped with it.
+  input_.Drop();
+  mode_.Close();
   return key;
 }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/terminal/display.h"
+#include "platform/terminal/key_input.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace cdonline {
 
@@ -42,17 +44,26 @@ class PlainDisplay : public Display {
 
 // Keys are the bytes of standard input, read only while the program waits for a key: the
 // non-blocking test never reports one, so an answer given in advance answers the question.
-// From a terminal a key is a whole line: its first byte, the rest consumed; the line is read
-// with echo off (a mode of TerminalMode), and the terminal's mode is given back on every way
-// out, signals included.
+// From a terminal a key is taken as on the screen: one key at once, without Enter and without
+// echo, decoded as the screen decodes it (a mode of TerminalMode, from the first look for a
+// key, which drops what was typed before, to the key that ends a wait). The terminal's mode
+// is given back after that key and on every way out, signals included; the suspend character
+// stops the whole job meanwhile, as it does in the terminal's normal mode.
 class PlainKeyboard : public Keyboard {
  public:
-  explicit PlainKeyboard(int fd) : fd_(fd) {}
-  std::optional<Key> PollKey() override { return std::nullopt; }
+  explicit PlainKeyboard(int fd);
+  std::optional<Key> PollKey() override;
   std::optional<Key> WaitKey() override;
 
  private:
+  // The terminal in the one-key mode; false where `fd` is no terminal or its mode cannot be
+  // changed, and its bytes are read as they come.
+  bool KeysFromTerminal();
+
   int fd_;
+  bool terminal_;
+  TerminalMode mode_;
+  KeyInput input_;
 };
 
 }  // namespace cdonline

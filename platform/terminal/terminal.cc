@@ -25,22 +25,33 @@ void RefuseSecondTerminal() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::Open(int fd) {
+std::unique_ptr<Terminal> Terminal::Open(int fd, std::string* whyNot) {
   RefuseSecondTerminal();
   if (isatty(fd) == 0) return nullptr;
   std::optional<TerminalCapabilities> capabilities = LoadTerminfo(fd);
-  if (!capabilities) return nullptr;
-  return Open(fd, std::move(*capabilities));
+  if (!capabilities) {
+    if (whyNot != nullptr) *whyNot = "has no terminfo entry";
+    return nullptr;
+  }
+  return Open(fd, std::move(*capabilities), whyNot);
 }
 
-std::unique_ptr<Terminal> Terminal::Open(int fd, TerminalCapabilities capabilities) {
+std::unique_ptr<Terminal> Terminal::Open(int fd, TerminalCapabilities capabilities,
+                                         std::string* whyNot) {
   RefuseSecondTerminal();
   for (const char* needed : {"cup", "clear", "ind"}) {
-    if (capabilities.String(needed) == nullptr) return nullptr;
+    if (capabilities.String(needed) == nullptr) {
+      if (whyNot != nullptr) {
+        *whyNot = "names a terminfo entry without cursor addressing, clearing or scrolling (" +
+                  std::string(needed) + ")";
+      }
+      return nullptr;
+    }
   }
   std::unique_ptr<Terminal> terminal(new Terminal(fd, std::move(capabilities)));
   // Written whenever a signal gives the mode back: plain attributes and a visible cursor.
   if (!terminal->mode_.Open(fd, terminal->Output("sgr0") + terminal->Output("cnorm"))) {
+    if (whyNot != nullptr) *whyNot = "is on a terminal whose mode cannot be changed";
     return nullptr;
   }
   return terminal;

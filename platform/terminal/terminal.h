@@ -17,12 +17,14 @@ namespace cdonline {
 class Terminal {
  public:
   // The terminal on `fd` with its terminfo entry loaded and raw mode entered. Null when `fd`
-  // is no terminal, has no terminfo entry, or lacks cursor addressing, clearing or scrolling.
+  // is no terminal, has no terminfo entry, or lacks cursor addressing, clearing or scrolling;
+  // then, for a terminal, `whyNot` (when given) says which, after the words "TERM=name".
   // Throws std::logic_error while another terminal is open.
-  static std::unique_ptr<Terminal> Open(int fd);
+  static std::unique_ptr<Terminal> Open(int fd, std::string* whyNot = nullptr);
   // The same on capabilities given instead of terminfo's (a test's, for a terminal of its
   // own such as a pseudo-terminal).
-  static std::unique_ptr<Terminal> Open(int fd, TerminalCapabilities capabilities);
+  static std::unique_ptr<Terminal> Open(int fd, TerminalCapabilities capabilities,
+                                        std::string* whyNot = nullptr);
   // Closes it.
   ~Terminal();
   Terminal(const Terminal&) = delete;

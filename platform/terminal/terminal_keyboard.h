@@ -1,10 +1,8 @@
 // Keys from a terminal in raw mode, decoded into DOS character and scan codes.
 #pragma once
 
-#include <vector>
-
 #include "platform/terminal/display.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_input.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 
@@ -25,18 +23,14 @@ class TerminalKeyboard : public Keyboard {
   std::optional<Key> WaitKey() override;
 
  private:
-  enum class Wait { kNone, kEscapeTime, kForever };
-  // Reads what arrives within the wait; false when nothing came.
-  bool ReadMore(Wait wait);
-  std::optional<Key> TakeKey(Wait waitForFirstByte);
+  // Before each read: never in the background, where a read would stop the program (SIGTTIN)
+  // and the line typed is the shell's; after a continue the screen is drawn again.
+  void BeforeRead();
 
   Terminal& terminal_;
-  int fd_;
   Display& screen_;
   unsigned seenContinues_;
-  std::vector<KeySequence> table_;
-  std::vector<std::uint8_t> pending_;
-  bool endOfInput_ = false;
+  KeyInput input_;
 };
 
 }  // namespace cdonline

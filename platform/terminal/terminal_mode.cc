@@ -30,6 +30,8 @@ TerminalMode::~TerminalMode() { Close(); }
 
 bool TerminalMode::AnyOpen() { return g_open.load() != nullptr; }
 
+bool TerminalMode::IsOpen() const { return g_open.load() == this; }
+
 // Async-signal-safe: tcgetpgrp and getpgrp only. A terminal that is not this program's
 // controlling terminal (or no longer anyone's) knows no foreground: nothing to wait for.
 bool TerminalMode::InForeground() const { return InTerminalForeground(fd_); }
@@ -123,15 +125,20 @@ bool TerminalMode::Open(int fd, const std::string& resetBytes) {
   return Begin(fd, saved, raw, resetBytes);
 }
 
-bool TerminalMode::OpenQuiet(int fd) {
+bool TerminalMode::OpenKeyAtATime(int fd) {
   if (AnyOpen()) return false;
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return false;
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  switchWhen_ = TCSANOW;
+  termios keys = saved;
+  keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  keys.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  keys.c_cc[VINTR] = _POSIX_VDISABLE;
+  keys.c_cc[VQUIT] = _POSIX_VDISABLE;
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  switchWhen_ = TCSAFLUSH;
   leaveWhen_ = TCSANOW;
-  return Begin(fd, saved, quiet, "");
+  return Begin(fd, saved, keys, "");
 }
 
 bool TerminalMode::Begin(int fd, const termios& saved, const termios& own,

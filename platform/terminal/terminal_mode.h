@@ -1,6 +1,6 @@
 // The terminal's modes: the one that was there saved, and the program's own (raw mode for the
-// full screen, or echo off while plain mode reads an answer) restored over it in one place,
-// and the saved one given back on every way out: each signal that ends the program,
+// full screen, or one key at a time while plain mode reads an answer) put over it in one
+// place, and the saved one given back on every way out: each signal that ends the program,
 // std::terminate, and a stop (SIGTSTP). The program's mode is on the terminal only while this
 // program is in the terminal's foreground process group: continued in the background (`bg`)
 // it leaves the terminal as the shell has it and stops itself again, and it takes its mode
@@ -27,6 +27,8 @@ class TerminalMode {
 
   // Whether some terminal's mode is open: the signal handlers work on at most one.
   static bool AnyOpen();
+  // Whether this one is the mode open.
+  bool IsOpen() const;
 
   // Saves the mode of the terminal on `fd` and switches it to raw mode: no echo, no line
   // editing, no signals from keys (Ctrl+C arrives as 0x03), bytes passed out unchanged. From
@@ -36,10 +38,14 @@ class TerminalMode {
   // background, the switch waits for the foreground. A signal whose action is not the default
   // when a mode is first opened (ignored by nohup, or caught by a sanitizer) keeps that action.
   bool Open(int fd, const std::string& resetBytes);
-  // The same for echo off: the saved mode with nothing typed echoed, lines still edited and
-  // read whole, keys still signals; every change made at once (TCSANOW), so nothing typed is
-  // dropped. Nothing is written when a signal gives the mode back.
-  bool OpenQuiet(int fd);
+  // The same for plain mode's answer from a terminal: each key passed at once, without Enter
+  // and without echo (no line editing; Enter arrives as 0x0D), Ctrl+C and Ctrl+\ as keys, as
+  // in raw mode, while the suspend character still stops the whole job as the terminal's
+  // normal mode has it stop. Output is left as it was: what others write to the terminal
+  // meanwhile (a `tee` of the transcript) still has its line ends made. Taking the mode drops
+  // what was typed before (TCSAFLUSH); giving it back drops nothing typed since (TCSANOW).
+  // Nothing is written when a signal gives the mode back.
+  bool OpenKeyAtATime(int fd);
   // The saved mode back, and the signal handlers no longer reach this object. Safe to call
   // twice.
   void Close();
@@ -87,8 +93,8 @@ class TerminalMode {
   std::atomic<unsigned> continues_{0};
   // When a change takes effect: for a switch of the signal handlers and the wait for the
   // foreground, and for Leave and Reenter. Raw mode drops what was typed for the terminal's
-  // normal mode (TCSAFLUSH) and lets what was written drain first (TCSADRAIN); echo off
-  // changes at once.
+  // normal mode (TCSAFLUSH) and lets what was written drain first (TCSADRAIN); one key at a
+  // time drops what was typed before, and is given back at once.
   int switchWhen_ = TCSAFLUSH;
   int leaveWhen_ = TCSADRAIN;
   termios saved_{};

@@ -20,7 +20,8 @@
 namespace cdonline::testing {
 namespace {
 
-enum class Mode { kPlain, kTerminal };
+// kPiped: `cdonline C: 7 | tee` in a terminal, plain mode with the terminal on standard input.
+enum class Mode { kPlain, kTerminal, kPiped };
 enum class FilesAfter { kUpdated, kUnchanged, kCreatedEmpty, kNoWorkDirectory };
 
 std::vector<std::uint8_t> WithoutDiscSeven() {
@@ -131,6 +132,33 @@ class Job : public ::testing::TestWithParam<std::tuple<Scenario, Mode>> {
   std::map<std::string, std::string> Environment(const Scenario& scenario) const {
     return WithChanges(JobEnvironment(dir.path()), scenario.environment);
   }
+  // The run in a terminal with its standard output through a pipe (plain mode): the answer is
+  // the one key typed, without Enter; the transcript and standard error as files. The terminal
+  // has its normal mode back after the run.
+  PlainRun RunPipedInATerminal(const Scenario& scenario) const {
+    std::string transcript = dir / "transcript";
+    std::string errors = dir / "errors";
+    TmuxSession terminal(80, 25,
+                         {"/bin/bash", "-c", "set -o pipefail; \"$0\" C: 7 2>\"$1\" | tee \"$2\"",
+                          CdonlineProgram(), errors, transcript},
+                         Environment(scenario));
+    if (!scenario.key.empty()) {
+      EXPECT_TRUE(terminal.WaitForText("online, anyway?")) << "no question";
+      terminal.SendKeys(scenario.key);
+    }
+    PlainRun run;
+    run.exitStatus = terminal.WaitForExit();
+    std::vector<std::uint8_t> output = ReadBytes(transcript);
+    std::vector<std::uint8_t> written = ReadBytes(errors);
+    run.output.assign(output.begin(), output.end());
+    run.errors.assign(written.begin(), written.end());
+    std::istringstream mode(terminal.TerminalModeAfterExit());
+    std::set<std::string> settings{std::istream_iterator<std::string>(mode), {}};
+    for (const char* setting : {"echo", "icanon", "isig", "icrnl", "opost"}) {
+      EXPECT_EQ(settings.count(setting), 1U) << setting;
+    }
+    return run;
+  }
 
   ScratchDir dir;
   std::vector<std::uint8_t> before;
@@ -143,8 +171,10 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
   if (!impossible.empty()) GTEST_SKIP() << impossible;
   std::vector<std::string> arguments = {CdonlineProgram(), "C:", "7"};
 
-  if (mode == Mode::kPlain) {
-    PlainRun run = RunPlain(arguments, Environment(scenario), scenario.plainInput);
+  if (mode != Mode::kTerminal) {
+    PlainRun run = mode == Mode::kPlain
+                       ? RunPlain(arguments, Environment(scenario), scenario.plainInput)
+                       : RunPipedInATerminal(scenario);
     EXPECT_EQ(run.exitStatus, scenario.exitStatus);
     // The transcript ends with the final screen's rows, up to the cursor's row.
     std::vector<std::string> tail = scenario.screen;
@@ -327,10 +357,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "        0 file(s) copied."),
                           16, "Error 53 at pgm-ctr: 12"),
                      16, FilesAfter::kUnchanged, false, {}, "cdonline: error 53 (file not found) at 12"}),
-        ::testing::Values(Mode::kPlain, Mode::kTerminal)),
+        ::testing::Values(Mode::kPlain, Mode::kTerminal, Mode::kPiped)),
     [](const auto& param) {
+      Mode mode = std::get<1>(param.param);
       return std::string(std::get<0>(param.param).name) +
-             (std::get<1>(param.param) == Mode::kPlain ? "Plain" : "Terminal");
+             (mode == Mode::kPlain ? "Plain" : mode == Mode::kTerminal ? "Terminal" : "Piped");
     });
 
 class Rerun : public ::testing::TestWithParam<Mode> {};
@@ -398,6 +429,27 @@ TEST(NarrowTerminal, TextThatDoesNotFitMovesToTheNextRow) {
   EXPECT_EQ(terminal.Screen(), expected);
   terminal.SendKeys("n");
   ASSERT_EQ(terminal.WaitForExit(), 1);
+}
+
+// A TERM with no terminfo entry is named, and the run goes on in plain mode on the terminal,
+// its answer one key without Enter.
+TEST(TerminalWithoutAnEntry, IsNamedAndTheRunTakesOneKeyInPlainMode) {
+  ScratchDir dir;
+  WriteDatabase(dir.path(), DiscsWithOneOnline());
+  TmuxSession terminal(
+      80, 25, {"/bin/sh", "-c", "TERM=no-such-terminal exec \"$0\" C: 7", CdonlineProgram()},
+      JobEnvironment(dir.path()));
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  std::vector<std::string> screen = terminal.Screen();
+  std::string note = screen[0] + screen[1];  // the terminal wraps it at 80 columns
+  EXPECT_EQ(note.rfind("cdonline: TERM=no-such-terminal has no terminfo entry, so the run is in "
+                       "plain mode",
+                       0),
+            0U)
+      << note;
+  terminal.SendKeys("y");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsWithOneOnline()));
 }
 
 TEST(TypeAhead, YTypedWhileTheFirstPassRunsDoesNotAnswerTheQuestion) {

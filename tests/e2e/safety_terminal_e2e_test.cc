@@ -1,6 +1,6 @@
-// The terminal across stops, hangups and typed lines: the question redrawn after a stop (a
-// table of the ways to stop and resume), the suspend key and whole lines typed ahead, a
-// hangup the caller ignores, echo given back in plain mode.
+// The terminal across stops, hangups and typed keys: the question redrawn after a stop (a
+// table of the ways to stop and resume, a piped run's among them), the suspend key typed
+// ahead, a hangup the caller ignores, plain mode's one key and its mode given back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -56,6 +56,9 @@ struct StopCase {
   // Continued in the background (`bg`) before `fg`: bash's `fg` of a job it thinks is running
   // sends no continue, so the job must have stopped itself there.
   bool background = false;
+  // `cdonline C: 7 | cat`: plain mode, its answer one key from the terminal; the suspend key
+  // stops the whole job, and nothing is drawn again.
+  bool piped = false;
 };
 
 class StopAtTheQuestion : public ::testing::TestWithParam<StopCase> {};
@@ -70,7 +73,8 @@ TEST_P(StopAtTheQuestion, FgRedrawsTheQuestionWhichTakesKeysInRawMode) {
   TmuxSession terminal(80, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
   ASSERT_TRUE(terminal.WaitForText("shell$"));
   // Job changes are reported as they happen, not only before the next prompt.
-  terminal.SendKeys("set -b; clear; " + CdonlineProgram() + " C: 7");
+  terminal.SendKeys("set -b; clear; " + CdonlineProgram() + " C: 7" +
+                    (GetParam().piped ? " | cat" : ""));
   terminal.SendKeys("Enter");
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   std::vector<std::string> question = terminal.Screen();
@@ -98,9 +102,16 @@ TEST_P(StopAtTheQuestion, FgRedrawsTheQuestionWhichTakesKeysInRawMode) {
   }
   terminal.SendKeys("fg");
   terminal.SendKeys("Enter");
-  EXPECT_TRUE(WaitUntil([&] { return terminal.Screen() == question; })) << "not redrawn";
-  std::string mode = ModeOf(terminal.PaneTty());
-  EXPECT_TRUE(HasSetting(mode, "-icanon") && HasSetting(mode, "-echo")) << mode;
+  auto keysAtATime = [&] {
+    std::string mode = ModeOf(terminal.PaneTty());
+    return HasSetting(mode, "-icanon") && HasSetting(mode, "-echo");
+  };
+  if (GetParam().piped) {
+    EXPECT_TRUE(WaitUntil(keysAtATime)) << ModeOf(terminal.PaneTty());
+  } else {
+    EXPECT_TRUE(WaitUntil([&] { return terminal.Screen() == question; })) << "not redrawn";
+    EXPECT_TRUE(keysAtATime()) << ModeOf(terminal.PaneTty());
+  }
   terminal.SendKeys("y");
   EXPECT_TRUE(terminal.WaitForText("Processing File Area # 5"));
   EXPECT_TRUE(WaitUntil(
@@ -114,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terminal, StopAtTheQuestion,
     ::testing::Values(StopCase{"StopThenFg"}, StopCase{"StopThenBgThenFg", StopBy::kSignal, true},
                       StopCase{"SuspendKeyThenFg", StopBy::kSuspendKey},
-                      StopCase{"SuspendKeyThenBgThenFg", StopBy::kSuspendKey, true}),
+                      StopCase{"SuspendKeyThenBgThenFg", StopBy::kSuspendKey, true},
+                      StopCase{"PipedSuspendKeyThenFg", StopBy::kSuspendKey, false, true}),
     testing::CaseName());
 
 // The suspend character typed while the first pass runs is a key typed ahead: the question
@@ -162,19 +174,18 @@ TEST(Terminal, HangupIgnoredByTheCallerStaysIgnored) {
   EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
 }
 
-TEST(Terminal, PlainModeTakesTheWholeTypedLineSoNoneOfItReachesTheShell) {
+TEST(Terminal, PlainModeTakesOneKeyAndLeavesWhatFollowsToTheShell) {
   Tree tree;
   WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
-  // Standard output is a pipe (plain mode), standard input the terminal; what cdonline leaves
-  // of the line is what the next reader gets.
+  // Standard output is a pipe (plain mode), standard input the terminal; what is typed after
+  // the answer is the next reader's.
   TmuxSession terminal(
       80, 25,
       {"/bin/sh", "-c", "\"$0\" C: 7 | cat; IFS= read -r rest; echo \"left:[$rest]\"",
        CdonlineProgram()},
       tree.Environment());
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
-  terminal.SendKeys("yes");
-  terminal.SendKeys("Enter");
+  terminal.SendKeys("y");
   ASSERT_TRUE(terminal.WaitForText("Processing File Area # 5"));
   terminal.SendKeys("next");
   terminal.SendKeys("Enter");
@@ -183,8 +194,8 @@ TEST(Terminal, PlainModeTakesTheWholeTypedLineSoNoneOfItReachesTheShell) {
   EXPECT_EQ(ReadBytes(tree.DataFile()), DiscSevenOnline(DiscsWithOneOnline()));
 }
 
-// Plain mode (TERM=dumb) with the terminal on standard input reads the answer without echo,
-// and gives the terminal back as it found it over a stop and at the end. The shell is dash,
+// Plain mode (TERM=dumb) with the terminal on standard input takes the answer key without
+// echo, and gives the terminal back as it found it over a stop and at the end. The shell is dash,
 // which leaves the terminal's mode alone when a job stops, so the mode seen meanwhile is the
 // one the stopped program left.
 TEST(Terminal, PlainModeReadsTheAnswerWithoutEchoAndGivesEchoBackOverAStop) {
@@ -208,7 +219,6 @@ TEST(Terminal, PlainModeReadsTheAnswerWithoutEchoAndGivesEchoBackOverAStop) {
   terminal.SendKeys("Enter");
   ASSERT_TRUE(WaitUntil([&] { return !echoes(); })) << "continued reading with echo";
   terminal.SendKeys("y");
-  terminal.SendKeys("Enter");
   ASSERT_TRUE(terminal.WaitForText("Processing File Area # 5"));
   for (const std::string& row : terminal.Screen()) EXPECT_NE(row, "y") << "the answer was echoed";
   ASSERT_TRUE(WaitUntil([&] { return ProcessState(program) == '?'; }));

@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
+#include "platform/terminal/plain_console.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminfo.h"
@@ -308,41 +311,84 @@ TEST(TerminalOutput, WaitsForAFlushAndGoesBeforeAnotherProgram) {
   terminal->TakeBack();
 }
 
-// Plain mode reads its answer as a line with echo off: the line is still edited and read
-// whole, and when the mode is given back what was typed stays there to be read.
-TEST(TerminalModeEchoOff, KeepsLinesAndTypedKeysAndGivesTheModeBack) {
+// The bytes typed on the terminal `fd` and not read yet, once the terminal has taken them
+// in (its input is handed on by the kernel apart from the write); 0 when none came.
+int WaitingInput(int fd, int atLeast) {
+  int waiting = 0;
+  for (int tries = 0; tries < 2000 && waiting < atLeast; ++tries) {
+    pollfd ready{fd, POLLIN, 0};
+    poll(&ready, 1, 5);
+    if (ioctl(fd, TIOCINQ, &waiting) != 0) return -1;
+  }
+  return waiting;
+}
+
+// Plain mode with a terminal on standard input takes the answer as the screen does: one key
+// at once, without Enter and without echo, what was typed before dropped at the first look,
+// the terminal's output left as it was, and its mode given back after the key.
+TEST(PlainKeyboardOnATerminal, TakesOneKeyAtOnceWithoutEchoAndGivesTheModeBack) {
   PseudoTerminal pty;
   termios before{};
   ASSERT_EQ(tcgetattr(pty.Fd(), &before), 0);
-  {
-    TerminalMode quiet;
-    ASSERT_TRUE(quiet.OpenQuiet(pty.Fd()));
-    termios during{};
-    ASSERT_EQ(tcgetattr(pty.Fd(), &during), 0);
-    EXPECT_EQ(during.c_lflag & static_cast<tcflag_t>(ECHO | ECHONL), 0u);
-    EXPECT_EQ(during.c_lflag & static_cast<tcflag_t>(ICANON | ISIG),
-              before.c_lflag & static_cast<tcflag_t>(ICANON | ISIG));
-    pty.Type("y\n");
-  }
+  PlainKeyboard keyboard(pty.Fd());
+  pty.Type("y\r");
+  ASSERT_EQ(WaitingInput(pty.Fd(), 2), 2) << "the line typed ahead never came";
+  EXPECT_FALSE(keyboard.PollKey()) << "a key typed before the question answered it";
+  termios during{};
+  ASSERT_EQ(tcgetattr(pty.Fd(), &during), 0);
+  EXPECT_EQ(during.c_lflag & static_cast<tcflag_t>(ECHO | ECHONL | ICANON), 0u);
+  EXPECT_NE(during.c_lflag & static_cast<tcflag_t>(ISIG), 0u) << "Ctrl+Z stops the job";
+  EXPECT_EQ(during.c_cc[VINTR], _POSIX_VDISABLE) << "Ctrl+C is a key";
+  EXPECT_EQ(during.c_oflag, before.c_oflag) << "a tee of the transcript keeps its line ends";
+  pty.Type("n");
+  std::optional<Key> key = keyboard.WaitKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, (Key{'n', 0}));
   termios after{};
   ASSERT_EQ(tcgetattr(pty.Fd(), &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
-  pollfd typed{pty.Fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&typed, 1, 10000), 1) << "the typed line was dropped";
-  char line[8] = {};
-  EXPECT_EQ(read(pty.Fd(), line, sizeof line), 2);
-  EXPECT_STREQ(line, "y\n");
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
+  EXPECT_FALSE(TerminalMode::AnyOpen());
 }
 
-// The handlers give back one mode: echo off is refused while a terminal's raw mode is open.
-TEST(TerminalModeEchoOff, RefusedWhileATerminalIsOpen) {
+struct TypedKeyCase {
+  const char* name;
+  std::string typed;
+  Key key;
+};
+
+class PlainKeyboardKey : public ::testing::TestWithParam<TypedKeyCase> {};
+
+// Each key as the screen's keyboard gives it, a sequence taken whole.
+TEST_P(PlainKeyboardKey, IsTheScreensKey) {
+  PseudoTerminal pty;
+  PlainKeyboard keyboard(pty.Fd());
+  EXPECT_FALSE(keyboard.PollKey());
+  pty.Type(GetParam().typed);
+  std::optional<Key> key = keyboard.WaitKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->character, GetParam().key.character);
+  EXPECT_EQ(key->scan, GetParam().key.scan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlainKeyboardKey,
+                         ::testing::Values(TypedKeyCase{"Enter", "\r", {0x0D, 0}},
+                                           TypedKeyCase{"CtrlC", "\x03", {0x03, 0}},
+                                           TypedKeyCase{"F1", "\x1bOP", {0, 0x3B}},
+                                           TypedKeyCase{"Umlaut", "\xc3\xa4", {0x84, 0}}),
+                         testing::CaseName());
+
+// The handlers give back one mode: one key at a time is refused while a terminal's raw mode
+// is open.
+TEST(TerminalModeKeyAtATime, RefusedWhileATerminalIsOpen) {
   PseudoTerminal first, second;
   std::unique_ptr<Terminal> terminal = Terminal::Open(first.Fd(), Capabilities());
   ASSERT_NE(terminal, nullptr);
-  TerminalMode quiet;
-  EXPECT_FALSE(quiet.OpenQuiet(second.Fd()));
+  TerminalMode keys;
+  EXPECT_FALSE(keys.OpenKeyAtATime(second.Fd()));
   terminal->Close();
-  EXPECT_TRUE(quiet.OpenQuiet(second.Fd()));
+  EXPECT_TRUE(keys.OpenKeyAtATime(second.Fd()));
 }
 
 }  // namespace
