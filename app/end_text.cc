@@ -100,11 +100,7 @@ std::string Doing(ErrorLocation location) {
 
 // The host's own words for the failure, and the host path they concern: "/srv/bbs/MWORK:
 // ENOENT, No such file or directory". Empty where the host gave no errno.
-std::string HostWords(const RunEnded& end) {
-  if (end.hostError == 0) return {};
-  std::string words = HostErrorWords(end.hostError);
-  return end.hostPath.empty() ? words : end.hostPath + ": " + words;
-}
+std::string HostWords(const RunEnded& end) { return HostFailureWords(end.hostError, end.hostPath); }
 
 // "drive C: stands for /srv/bbs (DOS_DRIVE_C)", or that the variable is missing.
 std::string DriveMapping(char letter) {

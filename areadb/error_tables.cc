@@ -79,6 +79,8 @@ ErrorNumber ErrorNumberOf(const DosStatus& status) {
   if (status.deviceFault) return DeviceFaultTable(*status.deviceFault);
   // The DOS code of a full disk lies past the table; the run reports it as for a short write.
   if (status.dosCode == DosCode::kDiskFull) return kDiskFull;
+  // So is a name with a character DOS never allows a bad file name, as the openings check it.
+  if (status.dosCode == DosCode::kInvalidName) return kBadFileName;
   return SystemErrorTable(status.dosCode);
 }
 

@@ -10,7 +10,8 @@ ErrorNumber SystemErrorTable(DosCode code);
 ErrorNumber DeviceFaultTable(DeviceFault fault);
 
 // The number a failed call ends a run with, for cdonline and farea alike: a recorded device
-// fault takes precedence over the code, and a full disk is 61 wherever it is met.
+// fault takes precedence over the code, a full disk is 61 and a name that holds a character
+// DOS never allows is 64 wherever they are met.
 ErrorNumber ErrorNumberOf(const DosStatus& status);
 
 // Ends the run for a failed call with ErrorNumberOf(status), the host's errno and path with it.

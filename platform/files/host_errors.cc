@@ -119,4 +119,10 @@ std::string HostErrorWords(int error) {
   return words;
 }
 
+std::string HostFailureWords(int error, std::string_view path) {
+  if (error == 0) return {};
+  std::string words = HostErrorWords(error);
+  return path.empty() ? words : std::string(path) + ": " + words;
+}
+
 }  // namespace cdonline

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/files/dos_fs.h"
 
@@ -41,5 +42,9 @@ DosStatus LastHostErrorStatus(HostCall call, std::string hostPath = {});
 // The host's words for `error`, its name and its text in the C locale whatever the locale of
 // the run: "ENOSPC, No space left on device".
 std::string HostErrorWords(int error);
+
+// Those words with the host path they concern, as every program's failure line gives them:
+// "/srv/bbs/MWORK: ENOENT, No such file or directory". Empty where the host gave no errno.
+std::string HostFailureWords(int error, std::string_view path);
 
 }  // namespace cdonline

@@ -80,6 +80,25 @@ TEST(Farea, DiscOptionKeepsTheRowsOfOneDisc) {
             "Online CD-ROM areas: 1 (record 3)\n");
 }
 
+// An empty table is no failure, but the line on standard error says that no area carries the
+// disc, for the table and the JSON alike; a disc that has areas gets no such line.
+TEST(Farea, DiscWithNoAreaIsSaidOnStandardErrorAndEndsZero) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--disc", "99"}, {"--disc", "99", "--json"}}) {
+    std::vector<std::string> arguments = {ExampleDatabase()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    PlainRun run = Farea(ExampleFile(), arguments);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors,
+              "farea: " + ExampleDatabase() + "\\MWORK\\FAREA.DAT: no area carries disc 99\n");
+    EXPECT_NE(run.output.find(options.size() == 2 ? "0 areas shown (disc 99 only)"
+                                                  : "\"records\": [\n  ]"),
+              std::string::npos)
+        << run.output;
+  }
+  EXPECT_EQ(Farea(ExampleFile(), {ExampleDatabase(), "--disc", "5", "--json"}).errors, "");
+}
+
 // A record with every field set, unusual bytes included, written byte by byte from the record
 // format so that no setter under test builds it.
 AreaRecord FullRecord() {
@@ -199,11 +218,20 @@ TEST(Farea, TableMakesControlBytesVisible) {
       << run.output;
 }
 
+// `text` with each {C} the directory that drive C: stands for.
+std::string WithDrive(std::string text, const std::string& driveC) {
+  for (size_t at = text.find("{C}"); at != std::string::npos; at = text.find("{C}", at)) {
+    text.replace(at, 3, driveC);
+  }
+  return text;
+}
+
 struct FailureCase {
   const char* name;
   const char* layout;  // "none", "mwork" (directory only)
-  const char* cause;
+  const char* cause;   // as cdonline words it: the number, and the host's words where it has any
   bool driveMapped = true;  // DOS_DRIVE_C set to the directory
+  const char* prefix = "C:";
 };
 
 class FareaFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -213,20 +241,27 @@ TEST_P(FareaFailure, IsOneLineNamingThePathAndTheCause) {
   if (std::string(GetParam().layout) == "mwork") MakeDirectory(dir / "MWORK");
   std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"}};
   if (GetParam().driveMapped) environment["DOS_DRIVE_C"] = dir.path();
-  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {"C:"}, environment);
+  PlainRun run = Farea(dir / "MWORK/FAREA.DAT", {GetParam().prefix}, environment);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, std::string("farea: C:\\MWORK\\FAREA.DAT: ") + GetParam().cause + "\n");
+  EXPECT_EQ(run.errors, std::string("farea: ") + GetParam().prefix + "\\MWORK\\FAREA.DAT: " +
+                            WithDrive(GetParam().cause, dir.path()) + "\n");
   EXPECT_FALSE(FileExists(dir / "MWORK/FAREA.DAT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FareaFailure,
-    ::testing::Values(FailureCase{"MissingFile", "mwork", "file not found (error 53)"},
-                      FailureCase{"MissingWorkDirectory", "none", "path not found (error 76)"},
+    ::testing::Values(FailureCase{"MissingFile", "mwork",
+                                  "file not found (error 53); {C}/MWORK/FAREA.DAT: ENOENT, No "
+                                  "such file or directory"},
+                      FailureCase{"MissingWorkDirectory", "none",
+                                  "path not found (error 76); {C}/MWORK: ENOENT, No such file or "
+                                  "directory"},
                       FailureCase{"UnmappedDrive", "mwork",
                                   "invalid drive (error 68); drive C: has no DOS_DRIVE_C variable",
-                                  false}),
+                                  false},
+                      // A character DOS never allows in a name: 64, as cdonline ends with.
+                      FailureCase{"BadName", "mwork", "bad file name (error 64)", true, "C:\\A?B"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Farea, ReadOnlyFileIsShown) {
@@ -277,7 +312,7 @@ TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
   PlainRun run = RunPlain({"/bin/sh", "-c", command, FareaProgram()},
                           {{"PATH", "/usr/bin:/bin"}, {"DOS_DRIVE_C", dir.path()}});
   EXPECT_EQ(run.exitStatus, c.status) << run.errors;
-  EXPECT_EQ(run.errors, c.errors);
+  EXPECT_EQ(run.errors, WithDrive(c.errors, dir.path()));
   EXPECT_EQ(run.output.empty(), c.status == 2) << run.output;
   EXPECT_NE(run.output.find(c.shows), std::string::npos) << run.output;
 }
@@ -285,7 +320,9 @@ TEST_P(FareaChangesStatus, IsZeroOneOrTwoAsForDiff) {
 const std::string kPieceWarnings =
     "farea: warning: C:\\MWORK\\FAREA.006: the last 10 bytes are not a whole record\n"
     "farea: warning: C:\\MWORK\\FAREA.DAT: the last 12 bytes are not a whole record\n";
-const std::string kNoBackup = "farea: C:\\MWORK\\FAREA.006: file not found (error 53)\n";
+const std::string kNoBackup =
+    "farea: C:\\MWORK\\FAREA.006: file not found (error 53); {C}/MWORK/FAREA.006: ENOENT, No "
+    "such file or directory\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FareaChangesStatus,
@@ -303,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangesStatusCase{"BackupIsADirectory", "directory", true, "", "pipe", 2,
                           "farea: C:\\MWORK\\FAREA.006: path/file access error (error 75)\n"},
         ChangesStatusCase{"NoDatabase", "same", false, "", "pipe", 2,
-                          "farea: C:\\MWORK\\FAREA.DAT: file not found (error 53)\n"},
+                          "farea: C:\\MWORK\\FAREA.DAT: file not found (error 53); "
+                          "{C}/MWORK/FAREA.DAT: ENOENT, No such file or directory\n"},
         ChangesStatusCase{"ReportNotWritten", "changed", true, "", "/dev/full", 2,
                           "farea: cannot write standard output: No space left on device\n"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -287,7 +287,9 @@ TEST(Farea, ChangesAfterARunAreTheRecordsOfTheDisc) {
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
   PlainRun noBackup = RunPlain({FareaProgram(), "C:", "--changes"}, environment);
   EXPECT_EQ(noBackup.exitStatus, 2);
-  EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: file not found (error 53)\n");
+  EXPECT_EQ(noBackup.errors, "farea: C:\\MWORK\\FAREA.006: file not found (error 53); " +
+                                 (dir / "MWORK/FAREA.006") +
+                                 ": ENOENT, No such file or directory\n");
   ASSERT_EQ(RunPlain({CdonlineProgram(), "C:", "7"}, environment, "y").exitStatus, 0);
 
   PlainRun text = RunPlain({FareaProgram(), "C:", "--changes"}, environment);

@@ -19,6 +19,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_dos_fs.h"
+#include "platform/files/host_errors.h"
 #include "platform/files/settings_file.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/standard_output.h"
@@ -42,11 +43,15 @@ constexpr const char* kUsage =
     "  --changes  the records that differ from the backup FAREA.006, field by field\n"
     "A drive letter X: stands for the directory in DOS_DRIVE_X. See farea(1).\n";
 
-// What went wrong, in the words and with the number cdonline would end with for the same
-// failure: "file not found (error 53)".
+// What went wrong, with the number, the words and the host's own words that cdonline's line
+// gives for the same failure: "file not found (error 53); /srv/bbs/MWORK/FAREA.006: ENOENT, No
+// such file or directory".
 std::string Cause(const DosStatus& status) {
   ErrorNumber number = ErrorNumberOf(status);
-  return std::string(Describe(number)) + " (error " + std::to_string(NumberOf(number)) + ")";
+  std::string cause =
+      std::string(Describe(number)) + " (error " + std::to_string(NumberOf(number)) + ")";
+  std::string host = HostFailureWords(status.hostError, status.hostPath);
+  return host.empty() ? cause : cause + "; " + host;
 }
 
 // Exit statuses. --changes ends as diff does: the files agree, differ, or could not be
@@ -56,8 +61,9 @@ constexpr int kChangesAgree = 0;
 constexpr int kChangesDiffer = 1;
 constexpr int kChangesTrouble = 2;
 
+// The paths in it are outside text.
 int Fail(const std::string& path, const std::string& cause, int status = kFailed) {
-  std::fprintf(stderr, "farea: %s: %s\n", MessageText(path).c_str(), cause.c_str());
+  std::fprintf(stderr, "%s\n", MessageText("farea: " + path + ": " + cause).c_str());
   return status;
 }
 
@@ -139,17 +145,32 @@ ReportOutput StandardOutput() {
 // it could not (a full disk, a closed pipe).
 bool FinishOutput() { return FinishStandardOutput("farea"); }
 
-int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report) {
+// `disc`: the disc whose areas alone are shown, if one is.
+int ShowRecords(RecordFile& file, std::unique_ptr<AreaReport> report,
+                std::optional<std::int16_t> disc = std::nullopt) {
   file.WarnOfAPartialRecord();
   AreaRecord record{};
+  bool anyShown = false;
   // One record at a time, straight to the output: memory stays the same for any file size.
-  for (size_t n = 1; !std::ferror(stdout) && file.Read(n, record); ++n) report->Add(n, record);
+  for (size_t n = 1; !std::ferror(stdout) && file.Read(n, record); ++n) {
+    report->Add(n, record);
+    anyShown = anyShown || Shown(record, disc);
+  }
   if (!file.Failure().empty()) {
     FinishOutput();
     return Fail(file.Path(), file.Failure());
   }
   report->Finish();
-  return FinishOutput() ? 0 : kFailed;
+  bool written = FinishOutput();
+  // Not a failure (the file was read whole), but an empty table is easily taken for a wrong
+  // number: the line says that the file holds no area of the disc.
+  if (disc && !anyShown) {
+    std::fprintf(
+        stderr, "%s\n",
+        MessageText("farea: " + file.Path() + ": no area carries disc " + std::to_string(*disc))
+            .c_str());
+  }
+  return written ? 0 : kFailed;
 }
 
 int ShowChanges(RecordFile& before, RecordFile& after, ChangeFormat format) {
@@ -247,5 +268,6 @@ int main(int argc, char** argv) {
   if (discs) return ShowRecords(data, DiscsReport(StandardOutput()));
   return ShowRecords(data,
                      json ? JsonReport(data.Path(), disc, data.PartialBytes(), StandardOutput())
-                          : TableReport(disc, StandardOutput()));
+                          : TableReport(disc, StandardOutput()),
+                     disc);
 }

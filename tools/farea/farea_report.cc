@@ -18,13 +18,17 @@ std::string Padded(std::string text, size_t width, bool right = false) {
   return right ? pad + text : text + pad;
 }
 
+std::string Plural(size_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
 bool Shown(const AreaRecord& record, std::optional<std::int16_t> disc) {
   return !disc || GetOfflineCdNumber(record) == *disc;
 }
 
-std::string Plural(size_t count, const char* word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
+namespace {
 
 // The named flags without a column of their own, each as its number when set.
 std::string FlagsColumn(const AreaRecord& record) {

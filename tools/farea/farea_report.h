@@ -16,6 +16,10 @@
 
 namespace cdonline {
 
+// Whether the table and the JSON show `record`: every record, or with `disc` those whose
+// offline disc number it is.
+bool Shown(const AreaRecord& record, std::optional<std::int16_t> disc);
+
 // Where a report's text goes, piece by piece.
 using ReportOutput = std::function<void(const std::string&)>;
 
