@@ -147,9 +147,9 @@ std::string InterpreterHint(ErrorNumber number) {
 std::string RunAsOwnerHint(std::string_view program) {
   const std::string& owner = RefusedAreaDirectoryOwner();
   if (owner.empty()) return {};
-  return "or run the job as its owner, with the environment kept: runuser -u " + ShellWord(owner) +
-         " -- " + std::string(program) + " " + ShellWord(DrivePrefix) + " " +
-         std::to_string(CdNumber);
+  return "or run the job as its owner, with the environment kept: " +
+         ShellCommand(
+             {"runuser", "-u", owner, "--", program, DrivePrefix, std::to_string(CdNumber)});
 }
 
 // What to look at, where the number and place say more than the words.

@@ -49,7 +49,7 @@ std::string OwnerFix(const std::string& path) {
     return "its owner comes from the options its " + *type +
            " file system is mounted with: mount it with uid=0";
   }
-  return "chown root " + ShellWord(path);
+  return ShellCommand({"chown", "root", path});
 }
 
 std::string WriteFix(const std::string& path, const char* bits) {
@@ -58,7 +58,7 @@ std::string WriteFix(const std::string& path, const char* bits) {
            " file system is mounted with, and chmod changes nothing there: mount it with "
            "umask=022";
   }
-  return std::string("chmod ") + bits + "-w " + ShellWord(path);
+  return ShellCommand({"chmod", std::string(bits) + "-w", path});
 }
 
 // Why someone but the trusted could change what `path` (`info`) holds, and what stops it;
@@ -93,7 +93,7 @@ std::string WhyOthersCanChange(const std::string& path, const struct stat& info,
     }
     return taken->entryPath + " in the sticky directory " + path + ", which " + who +
            " can write, belongs to " + UserName(entryOwner) + ", who could replace it and " +
-           trusted.harm + "; chown -h root " + ShellWord(taken->entryPath);
+           trusted.harm + "; " + ShellCommand({"chown", "-h", "root", taken->entryPath});
   }
   const char* bits = groupWrites && everyoneWrites ? "go" : everyoneWrites ? "o" : "g";
   return path + " can be written by " + who + harm + "; " + WriteFix(path, bits);

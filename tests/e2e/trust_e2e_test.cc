@@ -374,6 +374,30 @@ INSTANTIATE_TEST_SUITE_P(
                                "every user, who could point a run by root at any file; chmod "
                                "o-w {dir}; or run the job as its owner, with the environment "
                                "kept: runuser -u nobody -- cdoffline C: 7\n"},
+        // A path with a control byte and a byte that is not UTF-8, which the line shows as
+        // \xNN: the fix quotes it as bash reads the same path back, and says it is for bash.
+        TrustCase{.name = "RootRefusalQuotesControlBytesForBash",
+                  .prepare =
+                      [](Tree& tree) {
+                        std::string drive = tree.dir / "bbs\x1b[2J\xe9";
+                        WriteDatabase(drive, DiscsAllOffline());
+                        chmod(drive.c_str(), 0777);
+                        tree.environment["DOS_DRIVE_C"] = drive;
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking "
+                               "who can change C:\\MWORK ({dir}/bbs\\x1b[2J\\xe9/MWORK); "
+                               "{dir}/bbs\\x1b[2J\\xe9 can be written by every user, who could "
+                               "point a run by root at any file; chmod o-w "
+                               "$'{dir}/bbs\\x1b[2J\\xe9' (a command for bash)\n",
+                  .check =
+                      [](const Tree& tree) {
+                        EXPECT_EQ(ReadBytes(tree.dir / "bbs\x1b[2J\xe9/MWORK/FAREA.DAT"),
+                                  DiscsAllOffline());
+                      }},
         TrustCase{
             .name = "RootRefusedOnAMountWithoutModesIsToldTheMountOption",
             .prepare =
