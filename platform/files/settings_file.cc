@@ -15,6 +15,7 @@
 #include "platform/base/fd_io.h"
 #include "platform/base/message_text.h"
 #include "platform/files/environment.h"
+#include "platform/files/settings_text.h"
 #include "platform/files/user_names.h"
 
 namespace cdonline {

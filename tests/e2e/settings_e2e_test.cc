@@ -131,6 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "",
                      true},
+        // As operators write it, on another system too: CR LF line ends, blanks around the =
+        // and at the line's ends, values in quotes.
+        SettingsCase{"QuotedWithBlanksAndCrLfLineEnds",
+                     "# the host's layout\r\n\r\n DOS_DRIVE_C = \"{C}\"\r\n"
+                     "\tCOMSPEC\t=\t'{C}/interpreter'  \r\n",
+                     0644,
+                     {"PATH=/usr/bin:/bin"},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "",
+                     true,
+                     {"DOS_DRIVE_C={C}", "COMSPEC={C}/interpreter"}},
         // The environment wins: the file's drive is never looked at.
         SettingsCase{"EnvironmentWins",
                      "DOS_DRIVE_C=/nonexistent\nCOMSPEC=/nonexistent/doscmd\n",
@@ -142,19 +154,24 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         // Lines that are not settings are named with their numbers; the rest still counts.
         SettingsCase{"OtherLinesAreNamedAndSkipped",
-                     "PATH=/tmp\n DOS_DRIVE_C=/nonexistent\n" + kHostLayout +
-                         "DOS_DRIVE_C=/nonexistent\ncopy everything\n",
+                     "PATH=/tmp\nexport DOS_DRIVE_C=/nonexistent\n" + kHostLayout +
+                         "DOS_DRIVE_C=/nonexistent\ncopy everything\nDOS DRIVE_D=/d\n"
+                         "DOS_DRIVE_E=\"/e\n",
                      0644,
                      {},
                      {CdonlineProgram(), "C:", "7"},
                      0,
                      "cdonline: {S}:1: skipped: PATH is not a setting of this file (only COMSPEC "
                      "and DOS_DRIVE_A to DOS_DRIVE_Z are)\n"
-                     "cdonline: {S}:2: skipped:  DOS_DRIVE_C is not a setting of this file (only "
-                     "COMSPEC and DOS_DRIVE_A to DOS_DRIVE_Z are)\n"
+                     "cdonline: {S}:2: skipped: it starts with export, a shell command: a line of "
+                     "this file is NAME=VALUE alone\n"
                      "cdonline: {S}:7: skipped: DOS_DRIVE_C is given again; the first value "
                      "stands\n"
-                     "cdonline: {S}:8: skipped: not NAME=VALUE\n",
+                     "cdonline: {S}:8: skipped: not NAME=VALUE\n"
+                     "cdonline: {S}:9: skipped: the name \"DOS DRIVE_D\" holds a blank: a name is "
+                     "one word, as DOS_DRIVE_C\n"
+                     "cdonline: {S}:10: skipped: the double quote that opens the value is not "
+                     "closed on its line\n",
                      true},
         // Root takes nothing another user could have written, and says so.
         SettingsCase{"WritableByOthersIsIgnoredByRoot",
