@@ -14,6 +14,7 @@
 #include "platform/files/dos_path.h"
 #include "platform/files/environment.h"
 #include "platform/files/host_errors.h"
+#include "platform/files/settings_file.h"
 #include "platform/host/host.h"
 #include "platform/process/process.h"
 
@@ -107,7 +108,11 @@ std::string DriveMapping(char letter) {
   std::string variable = DriveVariable(letter);
   const char* root = LookUpEntry(CurrentHost().environment, variable);
   std::string drive = std::string("drive ") + letter + ":";
-  if (root == nullptr || root[0] == '\0') return drive + " has no " + variable + " variable";
+  if (root == nullptr) {
+    return drive + " has no " + variable + " variable" +
+           MissingVariableNote(CurrentHost().environment, variable);
+  }
+  if (root[0] == '\0') return drive + " has an empty " + variable + " variable";
   return drive + " stands for " + root + " (" + variable + ")";
 }
 

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/fd_io.h"
 #include "platform/base/message_text.h"
+#include "platform/base/shell_word.h"
 #include "platform/files/environment.h"
 #include "platform/files/settings_text.h"
 #include "platform/files/user_names.h"
@@ -31,13 +34,21 @@ std::string Mode(mode_t mode) {
   return text;
 }
 
-// Why a user other than root can change `info` (what `what` names), or empty. A sticky
-// directory that others can write still keeps them from replacing root's file in it.
-std::string WhoElseCanChange(const struct stat& info, const std::string& what, bool directory) {
-  if (info.st_uid != 0) return what + " is owned by " + UserName(info.st_uid);
+// Why a user other than root can change `info` (what `what` names, at `path`) and the command
+// that stops it, or empty. A sticky directory that others can write still keeps them from
+// replacing root's file in it.
+std::string WhoElseCanChange(const struct stat& info, const std::string& what,
+                             const std::string& path, bool directory) {
+  if (info.st_uid != 0) {
+    return what + " is owned by " + UserName(info.st_uid) + "; " +
+           ShellCommand({"chown", "root", path});
+  }
   bool sticky = directory && (info.st_mode & S_ISVTX) != 0;
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
-    return what + " can be written by its group or by every user (mode " + Mode(info.st_mode) + ")";
+  bool group = (info.st_mode & S_IWGRP) != 0, others = (info.st_mode & S_IWOTH) != 0;
+  if ((group || others) && !sticky) {
+    std::string bits = group && others ? "go-w" : group ? "g-w" : "o-w";
+    return what + " can be written by its group or by every user (mode " + Mode(info.st_mode) +
+           "); " + ShellCommand({"chmod", bits, path});
   }
   return {};
 }
@@ -46,7 +57,7 @@ std::string WhoElseCanChange(const struct stat& info, const std::string& what, b
 std::string WhyNotRootsOwn(int fd, const char* path) {
   struct stat file {};
   if (fstat(fd, &file) != 0) return std::strerror(errno);
-  std::string why = WhoElseCanChange(file, "the file", false);
+  std::string why = WhoElseCanChange(file, "the file", path, false);
   if (!why.empty()) return why;
   // The directory the file is really in, where a link leads elsewhere; it must still be the
   // file that was opened.
@@ -63,8 +74,17 @@ std::string WhyNotRootsOwn(int fd, const char* path) {
   std::string directory = slash == 0 ? std::string(1, '/') : resolved.substr(0, slash);
   struct stat parent {};
   if (stat(directory.c_str(), &parent) != 0) return std::strerror(errno);
-  return WhoElseCanChange(parent, "its directory " + directory, true);
+  return WhoElseCanChange(parent, "its directory " + directory, directory, true);
 }
+
+// What this process took from the settings file, for the words of a variable it lacks.
+enum class SettingsTaken { kNotLooked, kByTheCaller, kNoFile, kIgnored, kRead };
+struct Taken {
+  SettingsTaken state = SettingsTaken::kNotLooked;
+  std::string why;                                   // for kIgnored
+  std::vector<std::pair<std::string, int>> skipped;  // a setting's name and its line, for kRead
+};
+Taken g_taken;
 
 std::string Line(const char* program, const std::string& text) {
   return std::string(program) + ": " + MessageText(text) + "\n";
@@ -75,16 +95,22 @@ std::string Line(const char* program, const std::string& text) {
 const char* SettingsFilePath() { return CDONLINE_SETTINGS_FILE; }
 
 std::string TakeHostSettings(const char* program) {
-  if (std::getenv(kTakenMark) != nullptr) return {};
+  g_taken = {};
+  if (std::getenv(kTakenMark) != nullptr) {
+    g_taken.state = SettingsTaken::kByTheCaller;
+    return {};
+  }
   setenv(kTakenMark, "1", 1);
   const std::string path = SettingsFilePath();
   // Non-blocking, so that a pipe in its place cannot hang the program.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
-      return Line(program,
-                  path + ": not read (" + std::strerror(errno) + "); its settings are not taken");
+      std::string notRead = std::string("not read (") + std::strerror(errno) + ")";
+      g_taken = {SettingsTaken::kIgnored, notRead, {}};
+      return Line(program, path + ": " + notRead + "; its settings are not taken");
     }
+    g_taken.state = SettingsTaken::kNoFile;
     return {};
   }
   struct stat info {};
@@ -106,17 +132,60 @@ std::string TakeHostSettings(const char* program) {
     if (text.size() > kLongestFile) why = "longer than 64 KiB, so not a settings file";
   }
   close(fd);
-  if (!why.empty()) return Line(program, path + ": ignored, " + why);
+  if (!why.empty()) {
+    g_taken = {SettingsTaken::kIgnored, why, {}};
+    return Line(program, path + ": ignored, " + why);
+  }
   ParsedSettings settings = ParseSettings(text);
+  g_taken.state = SettingsTaken::kRead;
   std::string lines;
   for (const SettingsLineSkipped& line : settings.skipped) {
     lines += Line(program, path + ":" + std::to_string(line.line) + ": skipped: " + line.why);
+    if (!line.name.empty()) g_taken.skipped.emplace_back(line.name, line.line);
   }
   for (const std::string& entry : settings.entries) {
     size_t equals = entry.find('=');
     setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 0);
   }
   return lines;
+}
+
+std::string MissingVariableNote(const std::vector<std::string>& environment,
+                                std::string_view variable) {
+  const std::string file = std::string("settings file ") + SettingsFilePath();
+  std::string note;
+  switch (g_taken.state) {
+    case SettingsTaken::kNotLooked:
+      break;
+    case SettingsTaken::kByTheCaller:
+      note = " in the environment, and the " + file +
+             " was not read: CDONLINE_SETTINGS_TAKEN says that the program that started this "
+             "one took it";
+      break;
+    case SettingsTaken::kNoFile:
+      note = " in the environment, and there is no " + file;
+      break;
+    case SettingsTaken::kIgnored:
+      note = " in the environment, and the " + file + " was ignored: " + g_taken.why;
+      break;
+    case SettingsTaken::kRead:
+      note = " in the environment or in the " + file;
+      for (const auto& [name, line] : g_taken.skipped) {
+        if (name != variable) continue;
+        note += ", whose line " + std::to_string(line) + ", which gives it, was skipped";
+        break;
+      }
+      break;
+  }
+  if (LookUpEntry(environment, "SUDO_USER") != nullptr) {
+    std::string kept(variable);
+    if (variable != "COMSPEC") kept += ",COMSPEC";
+    note += "; sudo's env_reset drops " + std::string(variable) +
+            " from the environment: keep it with sudo --preserve-env=" + kept +
+            ", or give it in the settings file";
+  }
+  // The reason names paths, outside text.
+  return MessageText(note);
 }
 
 }  // namespace cdonline

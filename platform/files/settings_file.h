@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cdonline {
 
@@ -20,5 +22,13 @@ const char* SettingsFilePath();
 // interpreter after a run by root has taken the ids of MWORK's owner, never reads a file that
 // its caller ignored; a marked environment is left as it is.
 std::string TakeHostSettings(const char* program);
+
+// What a message that `variable` is missing from `environment` adds to "... has no VARIABLE
+// variable": where this process's settings file stood (read without it, with the line that would
+// give it skipped, missing, ignored and why, or left to the program that started this one), and
+// under sudo (SUDO_USER set), that sudo's env_reset drops the variable and how to keep it.
+// Empty where the settings were never taken and sudo is not in the environment.
+std::string MissingVariableNote(const std::vector<std::string>& environment,
+                                std::string_view variable);
 
 }  // namespace cdonline

@@ -258,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "path not found (error 76); {C}/MWORK: ENOENT, No such file or "
                                   "directory"},
                       FailureCase{"UnmappedDrive", "mwork",
-                                  "invalid drive (error 68); drive C: has no DOS_DRIVE_C variable",
+                                  "invalid drive (error 68); drive C: has no DOS_DRIVE_C variable "
+                                  "in the environment, and there is no settings "
+                                  "file " CDONLINE_SETTINGS_FILE,
                                   false},
                       // A character DOS never allows in a name: 64, as cdonline ends with.
                       FailureCase{"BadName", "mwork", "bad file name (error 64)", true, "C:\\A?B"}),

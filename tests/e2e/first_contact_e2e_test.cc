@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       "Error 68 at pgm-ctr: 65538",
                       "cdonline: error 68 (invalid drive) at 65538: opening "
-                      "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable"},
+                      "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable in the "
+                      "environment, and there is no settings file " CDONLINE_SETTINGS_FILE},
         ExplainedCase{
             "NoWorkDirectory",
             {},
@@ -218,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       "Error 68 at pgm-ctr: 11",
                       "cdonline: error 68 (invalid drive) at 11: starting the command interpreter "
-                      "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable"},
+                      "COMSPEC=D:\\DOSCMD; drive D: has no DOS_DRIVE_D variable in the "
+                      "environment, and there is no settings file " CDONLINE_SETTINGS_FILE},
         // The host's own words name the file in its case on disk, as the lookup found it.
         ExplainedCase{"DiskFullInACaseMixedWorkDirectory",
                       {},

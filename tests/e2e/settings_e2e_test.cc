@@ -48,6 +48,7 @@ struct SettingsCase {
   bool putOnline;      // FAREA.DAT with disc 7 online after the run, else unchanged
   std::vector<std::string> interpreterSees = {};  // entries of its environment; {C}, {I}
   mode_t directoryMode = 0755;                    // of the settings file's directory
+  bool fileThere = true;                          // false: no settings file at all
 };
 
 class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
@@ -89,8 +90,10 @@ TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
   WriteDatabase(dir.path(), DiscsAllOffline());
   MakeDirectory(dir / "etc");
   std::string settings = Filled(c.settings, dir.path());
-  WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
-  ASSERT_EQ(chmod((dir / "etc/cdonline.conf").c_str(), c.mode), 0);
+  if (c.fileThere) {
+    WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
+    ASSERT_EQ(chmod((dir / "etc/cdonline.conf").c_str(), c.mode), 0);
+  }
   ASSERT_EQ(chmod((dir / "etc").c_str(), c.directoryMode), 0);
   // An interpreter that COMSPEC may name: it keeps its environment, then copies.
   WriteScript(dir / "interpreter", "env > \"$0.env\" && exec " + DoscmdProgram() + " \"$@\"");
@@ -118,6 +121,14 @@ const std::string kHostLayout =
     "\n"
     "DOS_DRIVE_C={C}\n"
     "COMSPEC={I}\n";
+
+// Why root ignores a file that others can write, and the fix.
+const std::string kWritableFile =
+    "a run by root takes no settings that another user can change: the file can be written by "
+    "its group or by every user (mode 0666); chmod go-w {S}";
+const std::string kWritableDirectory =
+    "a run by root takes no settings that another user can change: its directory {D} can be "
+    "written by its group or by every user (mode 0777); chmod go-w {D}";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostSettings,
@@ -173,6 +184,46 @@ INSTANTIATE_TEST_SUITE_P(
                      "cdonline: {S}:10: skipped: the double quote that opens the value is not "
                      "closed on its line\n",
                      true},
+        // A drive the run lacks: the line names the file that was read, and the line of it
+        // that would have given the drive.
+        SettingsCase{"MissingDriveNamesTheFileAndItsSkippedLine",
+                     "COMSPEC={I}\nDOS_DRIVE_C={C}/my bbs\n",
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}:2: skipped: the value holds a blank outside quotes, where a "
+                     "shell would end it: quote it\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment or in the settings "
+                     "file {S}, whose line 2, which gives it, was skipped\n",
+                     false},
+        // Under sudo, whose env_reset drops the drive: how to keep it.
+        SettingsCase{"MissingDriveUnderSudoSaysHowToKeepIt",
+                     "COMSPEC={I}\n",
+                     0644,
+                     {"SUDO_USER=operator"},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment or in the settings "
+                     "file {S}; sudo's env_reset drops DOS_DRIVE_C from the environment: keep it "
+                     "with sudo --preserve-env=DOS_DRIVE_C,COMSPEC, or give it in the settings "
+                     "file\n",
+                     false},
+        SettingsCase{"MissingDriveWithoutAFile",
+                     "",
+                     0644,
+                     {"COMSPEC={I}"},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment, and there is no "
+                     "settings file {S}\n",
+                     false,
+                     {},
+                     0755,
+                     false},
         // Root takes nothing another user could have written, and says so.
         SettingsCase{"WritableByOthersIsIgnoredByRoot",
                      kHostLayout,
@@ -180,11 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {CdonlineProgram(), "C:", "7"},
                      68,
-                     "cdonline: {S}: ignored, a run by root takes no settings that another user "
-                     "can change: the file can be written by its group or by every user (mode "
-                     "0666)\n"
-                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
-                     "drive C: has no DOS_DRIVE_C variable\n",
+                     "cdonline: {S}: ignored, " + kWritableFile + "\n" +
+                         "cdonline: error 68 (invalid drive) at 65538: opening "
+                         "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable in the "
+                         "environment, and the settings file {S} was ignored: " +
+                         kWritableFile + "\n",
                      false},
         // Where others could put another file in its place, as much as where they can write it.
         SettingsCase{"DirectoryWritableByOthersIsIgnoredByRoot",
@@ -193,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {CdonlineProgram(), "C:", "7"},
                      68,
-                     "cdonline: {S}: ignored, a run by root takes no settings that another user "
-                     "can change: its directory {D} can be written by its group or by every "
-                     "user (mode 0777)\n"
-                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
-                     "drive C: has no DOS_DRIVE_C variable\n",
+                     "cdonline: {S}: ignored, " + kWritableDirectory + "\n" +
+                         "cdonline: error 68 (invalid drive) at 65538: opening "
+                         "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable in the "
+                         "environment, and the settings file {S} was ignored: " +
+                         kWritableDirectory + "\n",
                      false,
                      {},
                      0777},
@@ -235,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {FareaProgram(), "C:", "--discs"},
                      1,
                      "farea: C:\\MWORK\\FAREA.DAT: invalid drive (error 68); drive C: has no "
-                     "DOS_DRIVE_C variable\n",
+                     "DOS_DRIVE_C variable in the environment, and the settings file {S} was not "
+                     "read: CDONLINE_SETTINGS_TAKEN says that the program that started this one "
+                     "took it\n",
                      false}),
     CaseName());
 

@@ -77,8 +77,9 @@ class RecordFile {
       // As cdonline says it: the variable to set.
       char letter = DriveLetterOf(dosPath);
       if (file_.OpenStatus().dosCode == DosCode::kInvalidDrive && letter != 0) {
-        failure_ +=
-            std::string("; drive ") + letter + ": has no " + DriveVariable(letter) + " variable";
+        failure_ += std::string("; drive ") + letter + ": has no " + DriveVariable(letter) +
+                    " variable" +
+                    MissingVariableNote(EnvironmentOfThisProcess(), DriveVariable(letter));
       }
       return;
     }
