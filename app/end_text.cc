@@ -120,6 +120,7 @@ std::string DriveMapping(char letter) {
 std::string InterpreterHint(ErrorNumber number) {
   using enum ErrorNumber;
   std::string comspec = Comspec();
+  if (comspec.empty()) return "COMSPEC is empty" + ComspecAdvice();
   char letter = DriveLetterOf(comspec);
   if (number == kDeviceUnavailable && letter != 0) return DriveMapping(letter);
   std::string hint;

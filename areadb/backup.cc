@@ -250,6 +250,8 @@ void RunCommand(const std::string& commandText) {
   const char* interpreter = FindComspec(environment);
   if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
   if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
+  // An empty name would lead to the working directory, which is no program.
+  if (*interpreter == '\0') RaiseFailure(ErrorNumber::kPathFileAccessError, kInterpreterFailed);
   // The whole command text is passed: this host has no limit on a command tail.
   ProgramResult result =
       CurrentServices().runner.Run(interpreter, {"/C", commandText}, environment);

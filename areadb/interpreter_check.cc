@@ -9,7 +9,8 @@ namespace cdonline {
 void RequireTrustedInterpreter() {
   const std::vector<std::string>& environment = CurrentServices().environment;
   const char* interpreter = FindComspec(environment);
-  if (interpreter == nullptr || HasBadNameCharacter(interpreter)) return;
+  // Where the start itself fails (none, empty, a bad name), there is nothing to check.
+  if (interpreter == nullptr || *interpreter == '\0' || HasBadNameCharacter(interpreter)) return;
   OwnerResult checked = CurrentServices().files.CheckProgramOfSuperuser(interpreter, environment);
   if (!checked.reason.empty()) {
     RaiseFailure(ErrorNumber::kPathFileAccessError, locations::kInterpreterUnsafe, checked.reason);

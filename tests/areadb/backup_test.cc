@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "areadb/area_file.h"
+#include "areadb/failure_locations.h"
 #include "platform/files/environment.h"
 #include "tests/doubles/memory_dos_fs.h"
 #include "tests/support/case_name.h"
@@ -13,6 +14,7 @@
 namespace cdonline {
 namespace {
 
+using testing::EndOf;
 using testing::FailureOf;
 using testing::RecordingRunner;
 
@@ -90,6 +92,19 @@ TEST_F(Backup, PassesTheWholeCommandTextEvenPast124Characters) {
 TEST_F(Backup, NoComspecIsFive) {
   test.host.environment = {"PATH=/bin"};
   EXPECT_EQ(FailureOf([] { RunCommand("copy a b"); }), 5);
+  EXPECT_TRUE(runner.calls.empty());
+}
+
+// An empty name would start the working directory: 75 at the start, with nothing started and
+// no host path to name.
+TEST_F(Backup, EmptyComspecIs75AtTheStartAndStartsNothing) {
+  for (const char* entry : {"COMSPEC=", "COMSPEC=   "}) {
+    test.host.environment = {entry};
+    RunEnded end = EndOf([] { RunCommand("copy a b"); });
+    EXPECT_EQ(NumberOf(end.errorNumber), 75) << entry;
+    EXPECT_EQ(end.location, locations::kInterpreterFailed) << entry;
+    EXPECT_EQ(end.hostError, 0) << entry;
+  }
   EXPECT_TRUE(runner.calls.empty());
 }
 

@@ -130,6 +130,12 @@ const std::string kWritableDirectory =
     "a run by root takes no settings that another user can change: its directory {D} can be "
     "written by its group or by every user (mode 0777); chmod go-w {D}";
 
+// What the line says to do where there is no COMSPEC to start.
+std::string ComspecAdvice() {
+  return FileExists(CDONLINE_DOSCMD_PATH) ? "set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH
+                                          : "set it to the path of doscmd, the command interpreter";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, HostSettings,
     ::testing::Values(
@@ -223,6 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {},
                      0755,
+                     false},
+        // An empty COMSPEC keeps its number and place, and is named as empty.
+        SettingsCase{"EmptyComspecIsNamed",
+                     "DOS_DRIVE_C={C}\nCOMSPEC=\"\"\n",
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     75,
+                     "cdonline: error 75 (path/file access error) at 11: starting the command "
+                     "interpreter COMSPEC=; COMSPEC is empty; " +
+                         ComspecAdvice() + "\n",
                      false},
         // Root takes nothing another user could have written, and says so.
         SettingsCase{"WritableByOthersIsIgnoredByRoot",
