@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
+#include "platform/process/reduced_environment.h"
 #include "tests/support/case_name.h"
 
 #include "tests/doubles/memory_console.h"
@@ -60,8 +62,22 @@ TEST_F(Programs, HowItEndedIsToldAndNoFailure) {
 
 // What a program run apart writes, as the relay passes it on.
 struct CollectedOutput : ProgramOutput {
-  void Show(std::string_view bytes) override { text += bytes; }
+  void Show(std::string_view bytes) override {
+    if (text.empty() && !slowUntilTheEndOf.empty()) WaitForTheEnd();
+    text += bytes;
+    if (!shownMark.empty()) WriteBytes(shownMark, {text.begin(), text.end()});
+  }
+  // A reader as slow as a serial line: its first show takes until the program (its pid in
+  // the file `slowUntilTheEndOf`) has ended, so the rest is read after the end.
+  void WaitForTheEnd() const {
+    std::vector<std::uint8_t> pid = ReadBytes(slowUntilTheEndOf);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(std::atoi(std::string(pid.begin(), pid.end()).c_str())), &info,
+           WEXITED | WNOWAIT);
+  }
   std::string text;
+  std::string slowUntilTheEndOf;  // a file naming the program's pid
+  std::string shownMark;          // holds what was shown so far
 };
 
 class ApartPrograms : public Programs {
@@ -109,6 +125,127 @@ TEST_F(ApartPrograms, EndWithTheProgramNotWithItsOutput) {
   EXPECT_EQ(result.end.signalNumber, SIGINT);
   EXPECT_EQ(output.text, "before the end");
 }
+
+// Whatever it wrote before its end is shown, up to what a pipe holds, whether or not it left
+// a process behind that keeps its output open.
+struct DrainCase {
+  const char* name;
+  size_t bytes;
+  bool leavesAProcess;
+};
+
+class OutputBeforeTheEnd : public ApartPrograms, public ::testing::WithParamInterface<DrainCase> {};
+
+TEST_P(OutputBeforeTheEnd, IsShownWholeToASlowReader) {
+  std::vector<std::uint8_t> text;
+  for (size_t n = 0; text.size() < GetParam().bytes; ++n) {
+    std::string line = "line " + std::to_string(n) + "\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  text.resize(GetParam().bytes);
+  WriteBytes(dir / "write.sh.text", text);
+  std::string leave = GetParam().leavesAProcess ? "sleep 60 &\necho $! > \"$0.left\"\n" : "";
+  WriteScript(dir / "write.sh",
+              "#!/bin/sh\n" + leave + "echo $$ > \"$0.pid\"\nexec cat \"$0.text\"\n", 0755);
+  output.slowUntilTheEndOf = dir / "write.sh.pid";
+  ProgramResult result = apart.Run("C:\\write.sh", {}, Environment());
+  if (GetParam().leavesAProcess) {
+    std::vector<std::uint8_t> left = ReadBytes(dir / "write.sh.left");
+    kill(std::atoi(std::string(left.begin(), left.end()).c_str()), SIGKILL);
+  }
+  ASSERT_TRUE(result.Ok());
+  EXPECT_EQ(result.end.exitCode, 0);
+  EXPECT_EQ(output.text.size(), text.size());
+  EXPECT_TRUE(output.text == std::string(text.begin(), text.end())) << "not the text written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OutputBeforeTheEnd,
+                         ::testing::Values(DrainCase{"ALine", 7, false},
+                                           DrainCase{"ALineLeavingAProcess", 7, true},
+                                           DrainCase{"SixReads", 24000, false},
+                                           DrainCase{"SixReadsLeavingAProcess", 24000, true},
+                                           DrainCase{"APipeFull", 65536, false},
+                                           DrainCase{"APipeFullLeavingAProcess", 65536, true}),
+                         testing::CaseName());
+
+// Only a break that a terminal sent is passed on to a program run apart: one sent by kill,
+// by anyone, is ignored as it is while nothing runs. The program sends it once the relay
+// has shown its first word, and goes on once its second is shown: a break passed on would
+// have reached it by then. SIGINT and SIGQUIT are ignored here as cdonline ignores them.
+class BreakSentByKill : public ApartPrograms, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &savedInterrupt_);
+    sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  void TearDown() override {
+    sigaction(SIGINT, &savedInterrupt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+
+ private:
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+TEST_P(BreakSentByKill, IsNotPassedOn) {
+  std::string shown = "until grep -q \"$1\" \"$0.shown\" 2> /dev/null; do sleep 0.01; done\n";
+  WriteScript(dir / "break.sh",
+              "#!/bin/sh\nprintf ready\nset -- ready\n" + shown + "kill -" + GetParam() +
+                  " $PPID\nprintf sent\nset -- sent\n" + shown,
+              0755);
+  output.shownMark = dir / "break.sh.shown";
+  ProgramResult result = apart.Run("C:\\break.sh", {}, Environment());
+  ASSERT_TRUE(result.Ok());
+  EXPECT_EQ(result.end.signalNumber, 0);
+  EXPECT_EQ(result.end.exitCode, 0);
+  EXPECT_EQ(output.text, "readysent");
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, BreakSentByKill, ::testing::Values("INT", "QUIT"),
+                         [](const auto& param) { return std::string(param.param); });
+
+// The interpreter run apart gets only the exact names it needs: COMSPEC, PATH, TERM, LANG,
+// LANGUAGE, the DOS_DRIVE_ letters and the LC_ locale; a name that only begins like one is
+// the caller's own (a token, a password) and stays behind.
+struct EnvironmentCase {
+  const char* name;
+  const char* entry;
+  bool kept;
+};
+
+class ReducedEnvironmentOf : public ::testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(ReducedEnvironmentOf, KeepsOnlyTheExactNamesItNeeds) {
+  std::vector<std::string> kept = ReducedEnvironment({"MARK=before", GetParam().entry, "X=after"});
+  EXPECT_EQ(kept, GetParam().kept ? std::vector<std::string>{GetParam().entry}
+                                  : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReducedEnvironmentOf,
+    ::testing::Values(EnvironmentCase{"Comspec", "COMSPEC=C:\\COMMAND.COM", true},
+                      EnvironmentCase{"Path", "PATH=/usr/bin:/bin", true},
+                      EnvironmentCase{"Term", "TERM=xterm", true},
+                      EnvironmentCase{"Lang", "LANG=C.UTF-8", true},
+                      EnvironmentCase{"Language", "LANGUAGE=de", true},
+                      EnvironmentCase{"Drive", "DOS_DRIVE_C=/srv/c", true},
+                      EnvironmentCase{"LocaleCategory", "LC_ALL=C", true},
+                      EnvironmentCase{"EmptyValue", "TERM=", true},
+                      EnvironmentCase{"ComspecAndMore", "COMSPEC_PASSWORD=hunter2", false},
+                      EnvironmentCase{"PathAndMore", "PATH_TO_ROOTS_KEYS=/root/.ssh", false},
+                      EnvironmentCase{"TermAndMore", "TERMINAL_TOKEN=secret", false},
+                      EnvironmentCase{"TermcapIsNotTerm", "TERMCAP=xterm", false},
+                      EnvironmentCase{"LangAndMore", "LANG_TOKEN=secret", false},
+                      EnvironmentCase{"LanguageAndMore", "LANGUAGE_SERVER_TOKEN=abc", false},
+                      EnvironmentCase{"EndsLikeOne", "XPATH=/x", false},
+                      EnvironmentCase{"PartOfOne", "PAT=/x", false},
+                      EnvironmentCase{"LowerCase", "path=/usr/bin", false},
+                      EnvironmentCase{"DrivePrefixAlone", "DOS_DRIVE_=/srv", false},
+                      EnvironmentCase{"NoValue", "COMSPEC", false}),
+    testing::CaseName());
 
 TEST_F(Programs, BreakSentToTheWaitingUtilityDoesNotStopIt) {
   WriteScript(dir / "break.sh", "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nsleep 0.1\n", 0755);
