@@ -10,12 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
 #include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch_dir.h"
 
@@ -340,9 +342,19 @@ TEST_F(Faults, AWriteWhileTheInterpreterCopiesIsNotInTheBackupSoNothingChanges) 
   EXPECT_EQ(ReadBytes(BackupFile()), before);
 }
 
-// Another file is renamed over FAREA.DAT while the update is held at its first write: the
-// writes go on into the file that had the name, so the run must not end as a put-online.
-TEST_F(Faults, ADatabaseReplacedDuringTheUpdateIsReported) {
+// The name FAREA.DAT stops naming the run's file while the update is held at its first write;
+// the writes go on into the file that had the name, so the run must not end as a put-online,
+// however the name was taken from it.
+struct NameTaken {
+  const char* name;
+  // Done in the drive's directory `drive` while the update is held.
+  std::function<void(const std::string& drive)> take;
+  std::string movedTo;  // where the run's file is afterwards, under the drive; "" if replaced
+};
+
+class NameTakenDuringTheUpdate : public Faults, public ::testing::WithParamInterface<NameTaken> {};
+
+TEST_P(NameTakenDuringTheUpdate, IsReportedWithWhereTheRecordsWent) {
   MakeDirectory(Work());
   const std::vector<std::uint8_t> before = SpreadDatabase(20, 4);
   WriteBytes(DataFile(), before);
@@ -358,8 +370,7 @@ TEST_F(Faults, ADatabaseReplacedDuringTheUpdateIsReported) {
   close(errors);
   ASSERT_GT(run.pid, 0);
   ASSERT_TRUE(update.WaitUntilHeld());
-  WriteBytes(Work() + "/FAREA.NEW", before);
-  ASSERT_EQ(rename((Work() + "/FAREA.NEW").c_str(), DataFile().c_str()), 0);
+  GetParam().take(dir.path());
   update.Release();
   int status = 0;
   ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
@@ -374,8 +385,38 @@ TEST_F(Faults, ADatabaseReplacedDuringTheUpdateIsReported) {
                       "written to the file that had the name"),
             std::string::npos)
       << line;
-  EXPECT_EQ(ReadBytes(DataFile()), before) << "the file now in place is as it was put there";
+  if (GetParam().movedTo.empty()) {
+    EXPECT_EQ(ReadBytes(DataFile()), before) << "the file now in place is as it was put there";
+  } else {
+    EXPECT_EQ(ReadBytes(dir / GetParam().movedTo), DiscSevenOnline(before));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NameTakenDuringTheUpdate,
+    ::testing::Values(
+        NameTaken{"AnotherFileRenamedOverIt",
+                  [](const std::string& drive) {
+                    std::string work = drive + "/MWORK";
+                    WriteBytes(work + "/FAREA.NEW", SpreadDatabase(20, 4));
+                    ASSERT_EQ(rename((work + "/FAREA.NEW").c_str(), (work + "/FAREA.DAT").c_str()),
+                              0);
+                  },
+                  ""},
+        NameTaken{"FileRenamedAway",
+                  [](const std::string& drive) {
+                    std::string work = drive + "/MWORK";
+                    ASSERT_EQ(rename((work + "/FAREA.DAT").c_str(), (work + "/FAREA.OLD").c_str()),
+                              0);
+                  },
+                  "MWORK/FAREA.OLD"},
+        NameTaken{"WorkDirectoryRenamedAway",
+                  [](const std::string& drive) {
+                    ASSERT_EQ(rename((drive + "/MWORK").c_str(), (drive + "/MWORK.OLD").c_str()),
+                              0);
+                  },
+                  "MWORK.OLD/FAREA.DAT"}),
+    testing::CaseName());
 
 TEST_F(Faults, WritesOfAnotherProgramToOtherDiscsSurvive) {
   MakeDirectory(Work());
@@ -429,6 +470,13 @@ std::uint64_t PendingSignals(pid_t pid) {
   return 0;
 }
 
+// As the run's line names it: the real-time signals by their place after SIGRTMIN.
+std::string SignalName(int signalNumber) {
+  const char* abbreviation = sigabbrev_np(signalNumber);
+  if (abbreviation != nullptr) return std::string("SIG") + abbreviation;
+  return "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
+}
+
 // A request to end that comes in the middle of the update, while the second of its three
 // writes is held, waits until the disc is wholly online and FAREA.DAT flushed: the run ends as
 // a put-online and says which signal it held.
@@ -456,18 +504,24 @@ TEST_P(SignalDuringTheUpdate, IsHeldUntilTheDiscIsWhollyOnline) {
   EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
   std::vector<std::uint8_t> text = ReadBytes(errors);
   std::string line(text.begin(), text.end());
-  EXPECT_EQ(line, "cdonline: SIG" + std::string(sigabbrev_np(GetParam())) +
+  EXPECT_EQ(line, "cdonline: " + SignalName(GetParam()) +
                       " came during the update and was held until its end: disc 7 is wholly "
                       "online in C:\\MWORK\\FAREA.DAT (" +
                       dir.path() +
                       "/MWORK/FAREA.DAT), flushed, and the run ended as a put-online\n");
 }
 
-// Each signal whose default ends the program and that another process may send to ask for it.
+// Each signal whose default ends the program and that another process may send to ask for it,
+// whatever its number: the real-time ones too, at both ends of their range.
 INSTANTIATE_TEST_SUITE_P(RequestsToEnd, SignalDuringTheUpdate,
                          ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                                           SIGVTALRM, SIGPROF),
-                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+                                           SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
+                                           SIGRTMIN + 1, SIGRTMAX - 1, SIGRTMAX),
+                         [](const auto& param) {
+                           std::string name = SignalName(param.param).substr(3);
+                           size_t plus = name.find('+');
+                           return plus == std::string::npos ? name : name.replace(plus, 1, "Plus");
+                         });
 
 }  // namespace
 }  // namespace cdonline::testing
