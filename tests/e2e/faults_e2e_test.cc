@@ -188,7 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   .errorNumber = 61,
                                   .failingRecord = 4,
                                   .location = 65548,
-                                  .fileSizeLimitKiB = 14}),
+                                  .fileSizeLimitKiB = 14},
+                      // Record 4 ends at 16 KiB: one KiB more than the limit is refused, and
+                      // a write that ends exactly at it is made; record 6 is the next past it.
+                      DeviceFault{.name = "WriteEndingPastTheFileSizeLimitByOneKiB",
+                                  .fault = "",
+                                  .errorNumber = 61,
+                                  .failingRecord = 4,
+                                  .location = 65548,
+                                  .fileSizeLimitKiB = 15},
+                      DeviceFault{.name = "WriteEndingExactlyAtTheFileSizeLimit",
+                                  .fault = "",
+                                  .errorNumber = 61,
+                                  .failingRecord = 6,
+                                  .location = 65548,
+                                  .fileSizeLimitKiB = 16}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct KillCase {

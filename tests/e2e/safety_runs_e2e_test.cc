@@ -41,6 +41,8 @@ struct RunCase {
   bool asNobody = false;
   bool outputClosed = false;
   std::map<std::string, std::string> environment = {};
+  // A /bin/sh command that starts cdonline as "$0" "$@" (a limit, a redirection); none if "".
+  std::string shell = {};
 };
 
 class SafeRun : public ::testing::TestWithParam<RunCase> {};
@@ -58,6 +60,7 @@ TEST_P(SafeRun, EndsWithTheDatabaseWholeAndABackupOrNoChange) {
   if (c.outputClosed) {
     arguments.insert(arguments.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
   }
+  if (!c.shell.empty()) arguments.insert(arguments.begin(), {"/bin/sh", "-c", c.shell});
   PlainRun run = c.asNobody ? RunPlain(AsNobody(arguments, environment), {})
                             : RunPlain(arguments, environment);
   EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output << run.errors;
@@ -100,6 +103,30 @@ INSTANTIATE_TEST_SUITE_P(
                 .after = After::kUpdated,
                 .backupIsTheOldDatabase = true,
                 .outputClosed = true},
+        // A file-size limit (ulimit -f, in 512-byte blocks) binds the records and the
+        // transcript: a record that ends exactly at the limit is written (FAREA.DAT is 12 KiB),
+        // and a transcript past it is cut, as a write that fails, not by a signal that ends
+        // the run (the log is past 16 KiB already; the interpreter copies without a word).
+        RunCase{.name = "FileSizeLimitEqualToTheDatabase",
+                .prepare = Nothing,
+                .exitStatus = 0,
+                .after = After::kUpdated,
+                .backupIsTheOldDatabase = true,
+                .shell = "ulimit -f 24; exec \"$0\" \"$@\""},
+        RunCase{.name = "TranscriptAppendedPastTheFileSizeLimit",
+                .prepare =
+                    [](Tree& tree) {
+                      WriteBytes(tree.dir / "run.log", std::vector<std::uint8_t>(20000, '.'));
+                      WriteScript(
+                          tree.dir / "interpreter",
+                          "cp \"$DOS_DRIVE_C/MWORK/FAREA.DAT\" \"$DOS_DRIVE_C/MWORK/FAREA.006\"");
+                      return std::string();
+                    },
+                .exitStatus = 0,
+                .after = After::kUpdated,
+                .backupIsTheOldDatabase = true,
+                .environment = {{"COMSPEC", "C:\\interpreter"}},
+                .shell = "ulimit -f 32; exec \"$0\" \"$@\" >> \"$DOS_DRIVE_C/run.log\""},
         RunCase{.name = "WorkDirectoriesDifferOnlyInCase",
                 .prepare = TwoWorkDirectories,
                 .exitStatus = 75,
