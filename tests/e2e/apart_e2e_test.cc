@@ -20,6 +20,7 @@
 #include "tests/e2e/emulated_terminal.h"
 #include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
+#include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch_dir.h"
 
@@ -180,24 +181,44 @@ TEST_F(AnotherUsersInterpreter, GetsATerminalAndSessionOfItsOwnAndOnlyWhatItNeed
 // (TERM=dumb: the terminal keeps its own Ctrl+C, which sends cdonline SIGINT).
 enum class Whose { kRootsOwn, kNobodys, kNobodysOnAPlainConsole };
 
+struct InterruptCase {
+  const char* name;
+  Whose whose;
+  // The interpreter waits in a child of its own, which writes its pid to MWORK/child: the
+  // break reaches the whole process group, as a terminal's does.
+  bool inAChild = false;
+};
+
 class InterruptedCopy : public AnotherUsersInterpreter,
-                        public ::testing::WithParamInterface<Whose> {};
+                        public ::testing::WithParamInterface<InterruptCase> {};
+
+bool Gone(pid_t pid) {
+  std::string stat = Text("/proc/" + std::to_string(pid) + "/stat");
+  return stat.empty() || stat.find(") Z ") != std::string::npos;
+}
 
 // Root's own run hands the interpreter the terminal, whose Ctrl+C interrupts it; nobody's gets
 // the key through the relay, on its own terminal, or as the break cdonline passes on.
 TEST_P(InterruptedCopy, EndsWithTheLineNamingTheSignal) {
-  std::string interpreter = "printf 'copying\\n'\nexec sleep 300\n";
-  if (GetParam() == Whose::kRootsOwn) {
+  std::string interpreter =
+      GetParam().inAChild
+          ? "printf 'copying\\n'\nsh -c 'echo $$ > \"$DOS_DRIVE_C/MWORK/child\"; exec sleep 300'\n"
+          : "printf 'copying\\n'\nexec sleep 300\n";
+  if (GetParam().whose == Whose::kRootsOwn) {
     WriteScript(dir / "interpreter", interpreter);
     environment["COMSPEC"] = "C:\\interpreter";
   } else {
     std::string why = AsNobody(interpreter);
     if (!why.empty()) GTEST_SKIP() << why;
   }
-  bool plain = GetParam() == Whose::kNobodysOnAPlainConsole;
+  bool plain = GetParam().whose == Whose::kNobodysOnAPlainConsole;
   if (plain && !HasTerminfoEntry("dumb")) GTEST_SKIP() << "no terminfo entry dumb here";
+  Lingering child{dir / "MWORK/child"};
   std::unique_ptr<EmulatedTerminal> terminal = Start(plain ? "dumb" : "xterm");
   ASSERT_TRUE(terminal->WaitForText("copying"));
+  if (GetParam().inAChild) {
+    ASSERT_TRUE(WaitUntil([&] { return !Text(child.pidFile).empty(); }));
+  }
   terminal->Type("\x03");
   EXPECT_EQ(terminal->WaitForExit(), 53);
   EXPECT_TRUE(terminal->WaitForText("Error 53 at pgm-ctr: 12"));
@@ -206,22 +227,23 @@ TEST_P(InterruptedCopy, EndsWithTheLineNamingTheSignal) {
             std::string::npos)
       << Text(errors);
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscsAllOffline());
+  if (GetParam().inAChild) {
+    pid_t pid = std::atoi(Text(child.pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(pid); })) << "the interpreter's child runs on";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, InterruptedCopy,
-                         ::testing::Values(Whose::kRootsOwn, Whose::kNobodys,
-                                           Whose::kNobodysOnAPlainConsole),
-                         [](const auto& param) {
-                           switch (param.param) {
-                             case Whose::kRootsOwn:
-                               return "RootsOwn";
-                             case Whose::kNobodys:
-                               return "Nobodys";
-                             case Whose::kNobodysOnAPlainConsole:
-                               return "NobodysOnAPlainConsole";
-                           }
-                           return "";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InterruptedCopy,
+    ::testing::Values(InterruptCase{"RootsOwn", Whose::kRootsOwn},
+                      InterruptCase{"Nobodys", Whose::kNobodys},
+                      InterruptCase{"NobodysOnAPlainConsole", Whose::kNobodysOnAPlainConsole},
+                      InterruptCase{"RootsOwnInAChild", Whose::kRootsOwn, true},
+                      InterruptCase{"NobodysInAChild", Whose::kNobodys, true},
+                      InterruptCase{"NobodysOnAPlainConsoleInAChild",
+                                    Whose::kNobodysOnAPlainConsole, true}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace cdonline::testing
