@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "tests/e2e/other_users.h"
 #include "tests/e2e/programs.h"
@@ -141,6 +142,29 @@ std::string MountExfat(Tree& tree) {
   return {};
 }
 
+// A FAT volume served by fusefat with umask=0 as `elsewhere`/mnt: its modes, every one 0777,
+// come from that option. Empty, or why it cannot be made here.
+std::string MountFusefat(Tree& tree) {
+  if (!IsRoot()) return "a FUSE mount for root's run needs root";
+  if (!FileExists("/dev/fuse")) return "no /dev/fuse here";
+  std::map<std::string, std::string> tools = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
+  std::string image = tree.elsewhere / "image";
+  std::string mountPoint = tree.elsewhere / "mnt";
+  MakeDirectory(mountPoint);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"/usr/bin/truncate", "-s", "16M", image},
+        {"/usr/sbin/mkfs.vfat", image},
+        {"/usr/bin/fusefat", "-o", "rw+,umask=0", image, mountPoint}}) {
+    if (!FileExists(command[0])) return command[0] + " is not installed";
+    PlainRun run = RunPlain(command, tools);
+    if (run.exitStatus != 0) return command[0] + " failed: " + run.errors;
+  }
+  tree.undo.push_back([mountPoint] {
+    if (umount2(mountPoint.c_str(), 0) != 0) umount2(mountPoint.c_str(), MNT_DETACH);
+  });
+  return {};
+}
+
 // Standard error of a refusal names the directory and the fix.
 std::string RefusalFor(const std::string& who) { return "can be written by " + who; }
 
@@ -223,6 +247,39 @@ void CopyTheDatabase(Tree& tree) {
 }
 
 const char* kRefusedSetId = ": started set-user-ID or set-group-ID";
+
+// nobody's run on nobody's MWORK, started by setpriv with the capability `sets` as given; the
+// interpreter writes its capability sets to MWORK/capabilities and makes the copy.
+std::function<std::string(Tree&)> WithCapabilities(std::vector<std::string> sets) {
+  return [sets](Tree& tree) {
+    passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return std::string("no user nobody here");
+    UseInterpreter(tree, "grep '^Cap' /proc/self/status > \"$DOS_DRIVE_C/MWORK/capabilities\"\n" +
+                             std::string(kCopy));
+    GiveToNobody(tree.dir.path());
+    tree.wrapper = {"/usr/bin/setpriv"};
+    tree.wrapper.insert(tree.wrapper.end(), sets.begin(), sets.end());
+    tree.wrapper.insert(tree.wrapper.end(),
+                        {"--reuid=" + std::to_string(nobody->pw_uid),
+                         "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+    return WhyNotAsNobody();
+  };
+}
+
+// Its inheritable, permitted, effective and ambient sets were empty; the bounding set is not
+// a set of rights held.
+void ExpectTheInterpreterHeldNoCapability(const Tree& tree) {
+  ExpectTheBackupIsTheOldDatabase(tree);
+  std::vector<std::uint8_t> text = ReadBytes(tree.Work() + "/capabilities");
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  int seen = 0;
+  for (std::string name, value; lines >> name >> value;) {
+    if (name == "CapBnd:") continue;
+    ++seen;
+    EXPECT_EQ(value, "0000000000000000") << name;
+  }
+  EXPECT_EQ(seen, 4) << "CapInh, CapPrm, CapEff and CapAmb";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trust,
@@ -420,6 +477,28 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Tree& tree) {
                   EXPECT_EQ(ReadBytes(tree.elsewhere / "mnt/MWORK/FAREA.DAT"), DiscsAllOffline());
                 }},
+        TrustCase{
+            .name = "RootRefusedOnAFusefatMountIsToldTheMountOption",
+            .prepare =
+                [](Tree& tree) {
+                  std::string impossible = MountFusefat(tree);
+                  if (!impossible.empty()) return impossible;
+                  WriteDatabase(tree.elsewhere / "mnt", DiscsAllOffline());
+                  tree.environment["DOS_DRIVE_C"] = tree.elsewhere / "mnt";
+                  return std::string();
+                },
+            .exitStatus = 75,
+            .report = "Error 75 at pgm-ctr: 65554",
+            .data = Data::kUnchanged,
+            .errorLine = "cdonline: error 75 (path/file access error) at 65554: checking who can "
+                         "change C:\\MWORK ({elsewhere}/mnt/MWORK); {elsewhere}/mnt can be written "
+                         "by every user, who could point a run by root at any file; its modes come "
+                         "from the options its fuse.fusefat file system is mounted with, and chmod "
+                         "changes nothing there: mount it with umask=022\n",
+            .check =
+                [](const Tree& tree) {
+                  EXPECT_EQ(ReadBytes(tree.elsewhere / "mnt/MWORK/FAREA.DAT"), DiscsAllOffline());
+                }},
         TrustCase{.name = "RootRefusesADriveDirectoryAGroupCanWrite",
                   .prepare =
                       [](Tree& tree) {
@@ -545,6 +624,32 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(FileExists(tree.elsewhere / "interpreter.ran"));
                         EXPECT_FALSE(FileExists(tree.BackupFile()));
                       }},
+        // Missing, the program is whatever someone who can write there puts in its place:
+        // a missing file in such a directory, or a missing directory in one.
+        TrustCase{.name = "RootRefusesAMissingInterpreterInADirectoryEveryoneCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.elsewhere.path().c_str(), 0777);
+                        tree.environment["COMSPEC"] = tree.elsewhere / "interpreter";
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 15",
+                  .data = Data::kUnchanged,
+                  .errorsHold = RefusalFor("every user") + ", who could have root run a program",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        TrustCase{.name = "RootRefusesAnInterpreterInAMissingDirectoryInOneEveryoneCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.elsewhere.path().c_str(), 0777);
+                        tree.environment["COMSPEC"] = tree.elsewhere / "bin/interpreter";
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 15",
+                  .data = Data::kUnchanged,
+                  .errorsHold = RefusalFor("every user") + ", who could have root run a program",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         // ---- the read-only attribute binds root ----
         TrustCase{.name = "ReadOnlyDatabaseIsReadOnlyForRootToo",
                   .prepare =
@@ -621,6 +726,17 @@ INSTANTIATE_TEST_SUITE_P(
                   .report = "Error 75 at pgm-ctr: 65538",
                   .data = Data::kUnchanged,
                   .check = ExpectRootsFileUnchangedAndNotCopied},
+        // Every set emptied whichever the caller held: the interpreter holds none either.
+        TrustCase{.name = "InheritableCapabilitiesOfAUserOtherThanRootAreNotPassedOn",
+                  .prepare = WithCapabilities({"--inh-caps=+net_raw"}),
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check = ExpectTheInterpreterHeldNoCapability},
+        TrustCase{.name = "AmbientCapabilitiesOfAUserOtherThanRootAreNotPassedOn",
+                  .prepare = WithCapabilities({"--inh-caps=+net_raw", "--ambient-caps=+net_raw"}),
+                  .exitStatus = 0,
+                  .data = Data::kUpdated,
+                  .check = ExpectTheInterpreterHeldNoCapability},
         // Its lock for writing is taken, the first read is refused: the read is what failed.
         TrustCase{.name = "WriteOnlyDatabaseFailsAtItsFirstRead",
                   .prepare =
