@@ -122,6 +122,31 @@ const std::string kHostLayout =
     "DOS_DRIVE_C={C}\n"
     "COMSPEC={I}\n";
 
+// A run by root on a settings file of `mode` in a directory of `directoryMode`, which it
+// ignores because `what` can be written by another user than root, with the fix.
+SettingsCase IgnoredByRoot(const char* name, mode_t mode, mode_t directoryMode,
+                           const std::string& what, const std::string& shownMode,
+                           const std::string& fix) {
+  std::string why = "a run by root takes no settings that another user can change: " + what +
+                    " can be written by its group or by every user (mode " + shownMode + "); " +
+                    fix;
+  return SettingsCase{name,
+                      kHostLayout,
+                      mode,
+                      {},
+                      {CdonlineProgram(), "C:", "7"},
+                      68,
+                      "cdonline: {S}: ignored, " + why +
+                          "\n"
+                          "cdonline: error 68 (invalid drive) at 65538: opening "
+                          "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable in the "
+                          "environment, and the settings file {S} was ignored: " +
+                          why + "\n",
+                      false,
+                      {},
+                      directoryMode};
+}
+
 // Why root ignores a file that others can write, and the fix.
 const std::string kWritableFile =
     "a run by root takes no settings that another user can change: the file can be written by "
@@ -254,6 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "environment, and the settings file {S} was ignored: " +
                          kWritableFile + "\n",
                      false},
+        // Any write but the owner's: its group's alone, every user's alone.
+        IgnoredByRoot("WritableByItsGroupIsIgnoredByRoot", 0664, 0755, "the file", "0664",
+                      "chmod g-w {S}"),
+        IgnoredByRoot("WritableByItsGroupAloneIsIgnoredByRoot", 0620, 0755, "the file", "0620",
+                      "chmod g-w {S}"),
+        IgnoredByRoot("WritableByEveryUserAloneIsIgnoredByRoot", 0646, 0755, "the file", "0646",
+                      "chmod o-w {S}"),
+        IgnoredByRoot("DirectoryWritableByItsGroupIsIgnoredByRoot", 0644, 0775, "its directory {D}",
+                      "0775", "chmod g-w {D}"),
         // Where others could put another file in its place, as much as where they can write it.
         SettingsCase{"DirectoryWritableByOthersIsIgnoredByRoot",
                      kHostLayout,
