@@ -4,6 +4,7 @@
 // FUSE, which keep no permission bits; and the syncs that put doscmd's copy and its name on the
 // disk. Needs root, loop devices and /dev/fuse for the mounts; skipped
 // with the reason otherwise.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -309,6 +310,9 @@ struct CoarseTimesCase {
   bool throughALoopDevice;
   std::vector<std::string> mount;  // the command, before the device and the mount point
   bool throughFuse = true;
+  // FAREA.DAT's times set far in the past: no whole-second tick can hide a write then, only
+  // the kind of file system.
+  bool writtenLongAgo = false;
 };
 
 class CoarseTimes : public ::testing::TestWithParam<CoarseTimesCase> {
@@ -360,6 +364,10 @@ TEST_P(CoarseTimes, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
   WriteDatabase(mountPoint_, before);
   std::string data = mountPoint_ + "/MWORK/FAREA.DAT";
   std::string backup = mountPoint_ + "/MWORK/FAREA.006";
+  if (GetParam().writtenLongAgo) {
+    const timespec longAgo[2] = {{978350400, 0}, {978350400, 0}};  // 2001-01-01 12:00 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, data.c_str(), longAgo, 0), 0);
+  }
   std::map<std::string, std::string> environment = JobEnvironment(mountPoint_);
   environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
   std::string log = scratch_ / "strace.log";
@@ -393,6 +401,17 @@ INSTANTIATE_TEST_SUITE_P(
         // write the directories, as a run by root requires.
         CoarseTimesCase{
             "ExfatThroughFuse", {"mkfs.exfat"}, true, {"mount.exfat-fuse", "-o", "umask=022"}},
+        // Whatever FAREA.DAT's times, FUSE's may not show a write.
+        CoarseTimesCase{.name = "FatThroughFuseWrittenLongAgo",
+                        .mkfs = {"mkfs.vfat"},
+                        .throughALoopDevice = false,
+                        .mount = {"fusefat", "-o", "rw+"},
+                        .writtenLongAgo = true},
+        CoarseTimesCase{.name = "ExfatThroughFuseWrittenLongAgo",
+                        .mkfs = {"mkfs.exfat"},
+                        .throughALoopDevice = true,
+                        .mount = {"mount.exfat-fuse", "-o", "umask=022"},
+                        .writtenLongAgo = true},
         // 128-byte inodes keep times in whole seconds; the database was written within the
         // last two.
         CoarseTimesCase{"Ext4WithWholeSecondTimes",
