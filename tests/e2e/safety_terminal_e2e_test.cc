@@ -129,6 +129,66 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"PipedSuspendKeyThenFg", StopBy::kSuspendKey, false, true}),
     testing::CaseName());
 
+// The terminal's suspend character stops the run at the question only where the terminal's
+// mode has one and lets it stop a program (ISIG); anywhere else Ctrl+Z is a key like any other
+// and answers the question (not Y: declined). Either way the run ends declined: a stop is
+// followed by fg and n.
+struct SuspendCase {
+  const char* name;
+  const char* mode;  // stty's settings for the run
+  const char* key;   // typed at the question, as tmux names it
+  bool stops;
+};
+
+class SuspendCharacter : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(SuspendCharacter, StopsTheRunOnlyWhereTheTerminalsModeSaysSo) {
+  Tree tree;
+  WriteDatabase(tree.dir.path(), DiscsWithOneOnline());
+  std::map<std::string, std::string> environment = tree.Environment();
+  environment["PS1"] = "shell$ ";
+  TmuxSession terminal(80, 25, {"/bin/bash", "--norc", "--noprofile", "-i"}, environment);
+  ASSERT_TRUE(terminal.WaitForText("shell$"));
+  terminal.SendKeys("set -b; clear; stty " + std::string(GetParam().mode) + "; " +
+                    CdonlineProgram() + " C: 7");
+  terminal.SendKeys("Enter");
+  ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
+  std::vector<std::string> question = terminal.Screen();
+  terminal.SendKeys(GetParam().key);
+  if (GetParam().stops) {
+    ASSERT_TRUE(terminal.WaitForText("Stopped"));
+    terminal.SendKeys("fg");
+    terminal.SendKeys("Enter");
+    ASSERT_TRUE(WaitUntil([&] { return terminal.Screen() == question; })) << "not redrawn";
+    terminal.SendKeys("n");
+  }
+  // The shell's prompt once the run has ended, or (where it must not stop) a stop.
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<std::string> rows = terminal.Screen();
+    return std::find(rows.begin(), rows.end(), "shell$") != rows.end() ||
+           (!GetParam().stops && std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+             return row.find("Stopped") != std::string::npos;
+           }));
+  })) << "the question is still waiting";
+  if (!GetParam().stops) {
+    for (const std::string& row : terminal.Screen()) {
+      ASSERT_EQ(row.find("Stopped"), std::string::npos) << "stopped by a key it cannot stop";
+    }
+  }
+  terminal.SendKeys("exit");
+  terminal.SendKeys("Enter");
+  EXPECT_EQ(terminal.WaitForExit(), 1) << "declined";
+  EXPECT_EQ(ReadBytes(tree.DataFile()), DiscsWithOneOnline());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, SuspendCharacter,
+    ::testing::Values(SuspendCase{"SignalKeysOff", "-isig", "C-z", false},
+                      SuspendCase{"SuspendCharacterUndefined", "susp undef", "C-z", false},
+                      SuspendCase{"SuspendCharacterMovedElsewhere", "susp ^X", "C-z", false},
+                      SuspendCase{"SuspendCharacterMovedThere", "susp ^X", "C-x", true}),
+    testing::CaseName());
+
 // The suspend character typed while the first pass runs is a key typed ahead: the question
 // discards it with the rest, so it neither stops the run nor answers.
 TEST(Terminal, SuspendKeyTypedDuringAPassIsDiscarded) {
