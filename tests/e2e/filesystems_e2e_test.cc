@@ -313,6 +313,10 @@ struct CoarseTimesCase {
   // FAREA.DAT's times set far in the past: no whole-second tick can hide a write then, only
   // the kind of file system.
   bool writtenLongAgo = false;
+  // The type cdonline's fstatfs reports (hex, through the fault library), standing for a file
+  // system this kernel lacks; "" for the real one.
+  std::string reportedType = {};
+  bool readsAgain = true;  // false: the check trusts FAREA.DAT's stamp
 };
 
 class CoarseTimes : public ::testing::TestWithParam<CoarseTimesCase> {
@@ -370,6 +374,10 @@ TEST_P(CoarseTimes, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
   }
   std::map<std::string, std::string> environment = JobEnvironment(mountPoint_);
   environment["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot run under a tracer
+  if (!GetParam().reportedType.empty()) {
+    environment = WithFaults(environment, "", "cdonline");
+    environment["CDONLINE_FILE_SYSTEM_TYPE"] = GetParam().reportedType;
+  }
   std::string log = scratch_ / "strace.log";
   PlainRun run = RunPlain({"/usr/bin/strace", "-o", log, "-P", data, "-e", "trace=pread64",
                            CdonlineProgram(), "C:", "7"},
@@ -379,7 +387,11 @@ TEST_P(CoarseTimes, WholeJobRunsAndTheCheckReadsTheDatabaseAgain) {
   EXPECT_EQ(ReadBytes(data), DiscSevenOnline(before));
   EXPECT_EQ(ReadBytes(backup), before);
   // 1 + 3 x 120 reads for the passes; the check's 64 KiB pieces come on top.
-  EXPECT_GT(CallsIn(log, "pread64"), 361) << "the check trusted a stamp of FAREA.DAT";
+  if (GetParam().readsAgain) {
+    EXPECT_GT(CallsIn(log, "pread64"), 361) << "the check trusted a stamp of FAREA.DAT";
+  } else {
+    EXPECT_EQ(CallsIn(log, "pread64"), 361) << "the stamp of FAREA.DAT was not trusted";
+  }
   struct stat source {};
   struct stat copy {};
   ASSERT_EQ(stat(data.c_str(), &source), 0);
@@ -412,6 +424,30 @@ INSTANTIATE_TEST_SUITE_P(
                         .throughALoopDevice = true,
                         .mount = {"mount.exfat-fuse", "-o", "umask=022"},
                         .writtenLongAgo = true},
+        // The kernel's vfat and exfat, which this kernel lacks, as their type shows them on
+        // an ext4 volume whose fine times would show a write.
+        CoarseTimesCase{.name = "VfatWrittenLongAgo",
+                        .mkfs = {"mkfs.ext4", "-q"},
+                        .throughALoopDevice = false,
+                        .mount = {"mount", "-o", "loop"},
+                        .throughFuse = false,
+                        .writtenLongAgo = true,
+                        .reportedType = "4d44"},
+        CoarseTimesCase{.name = "ExfatWrittenLongAgo",
+                        .mkfs = {"mkfs.ext4", "-q"},
+                        .throughALoopDevice = false,
+                        .mount = {"mount", "-o", "loop"},
+                        .throughFuse = false,
+                        .writtenLongAgo = true,
+                        .reportedType = "2011bab0"},
+        // The control: ext4 as it is trusts the stamp of a file written long ago.
+        CoarseTimesCase{.name = "Ext4WrittenLongAgoTrustsItsStamp",
+                        .mkfs = {"mkfs.ext4", "-q"},
+                        .throughALoopDevice = false,
+                        .mount = {"mount", "-o", "loop"},
+                        .throughFuse = false,
+                        .writtenLongAgo = true,
+                        .readsAgain = false},
         // 128-byte inodes keep times in whole seconds; the database was written within the
         // last two.
         CoarseTimesCase{"Ext4WithWholeSecondTimes",

@@ -14,11 +14,14 @@
 // Each process counts its own calls from its start (a program it starts counts afresh); with
 // CDONLINE_FAULT_PROGRAM=doscmd only the program of that file name (of /proc/self/exe) has
 // faults, every other one runs untouched.
+// CDONLINE_FILE_SYSTEM_TYPE=4d44 makes every fstatfs of the program report that type (f_type,
+// in hex), as a file system this kernel lacks would: vfat (4d44), exfat (2011bab0).
 // A hold writes the process id to CDONLINE_HOLD/held (whole, by a rename) and waits until
 // CDONLINE_HOLD/release exists, or CDONLINE_HOLD itself is gone; a process left held for ten
 // minutes goes on by itself, so that a test that died cannot leave it behind for ever.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
@@ -153,6 +156,16 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The file system type fstatfs reports in place of the real one; 0 for the real one.
+decltype(statfs::f_type) ReportedFileSystemType() {
+  static const decltype(statfs::f_type) type = [] {
+    const char* setting = std::getenv("CDONLINE_FILE_SYSTEM_TYPE");
+    if (setting == nullptr || setting[0] == '\0' || !ForThisProgram()) return 0L;
+    return std::strtol(setting, nullptr, 16);
+  }();
+  return type;
+}
+
 // Says "held" in CDONLINE_HOLD and waits there for the release, with errno kept.
 void Hold() {
   int savedErrno = errno;
@@ -202,6 +215,8 @@ using WriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using SyncFunction = int (*)(int);
 using OpenFunction = int (*)(const char*, int, ...);
 using ChmodFunction = int (*)(int, mode_t);
+using StatfsFunction = int (*)(int, struct statfs*);
+using Statfs64Function = int (*)(int, struct statfs64*);
 
 bool NeedsMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
@@ -255,6 +270,20 @@ int fchmod(int fd, mode_t mode) {
   Fault* fault = Chosen(Kind::kFchmod, fd);
   if (FailsBefore(fault)) return -1;
   return After(fault, next(fd, mode));
+}
+
+int fstatfs(int fd, struct statfs* info) {
+  static const auto next = Next<StatfsFunction>("fstatfs");
+  int result = next(fd, info);
+  if (result == 0 && ReportedFileSystemType() != 0) info->f_type = ReportedFileSystemType();
+  return result;
+}
+
+int fstatfs64(int fd, struct statfs64* info) {
+  static const auto next = Next<Statfs64Function>("fstatfs64");
+  int result = next(fd, info);
+  if (result == 0 && ReportedFileSystemType() != 0) info->f_type = ReportedFileSystemType();
+  return result;
 }
 
 // A failed close has closed the descriptor all the same, as on Linux.
