@@ -9,7 +9,16 @@ namespace cdonline {
 
 inline constexpr DosCode kDone = DosCode::kNone;
 
+// The errno of the copy's last failed step, which DosCodeOf notes: one DOS code stands for a
+// full disk and a used-up quota, and none for the file-size limit, which the complaint tells
+// apart. doscmd copies one file per process.
+inline int& LastCopyError() {
+  static int error = 0;
+  return error;
+}
+
 inline DosCode DosCodeOf(int error, HostCall call = HostCall::kCopy) {
+  LastCopyError() = error;
   return HostErrorStatus(error, call).dosCode;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/doscmd/dos_command.h"
 
 #include <cctype>
+#include <cerrno>
 
 #include "platform/base/message_text.h"
 #include "tools/doscmd/dos_copy.h"
@@ -9,8 +10,15 @@ namespace cdonline {
 namespace {
 
 // The complaint for a failure; the name is escaped, as it comes from the command text.
-std::string MessageFor(DosCode code, std::string_view rawName) {
+std::string MessageFor(DosCode code, int hostError, std::string_view rawName) {
   std::string name = MessageText(rawName);
+  // No DOS code says it: the copy may grow no further in this process (ulimit -f).
+  if (hostError == EFBIG) {
+    return "File too large - " + name + ": the copy would pass the file-size limit (ulimit -f)";
+  }
+  if (code == DosCode::kDiskFull && hostError == EDQUOT) {
+    return "Insufficient disk space: the disk quota is used up";
+  }
   switch (code) {
     case DosCode::kFileNotFound:
       return "File not found - " + name;
@@ -39,9 +47,9 @@ std::string Complaint(const CopyOutcome& outcome, const DosCommand& command) {
     case CopyOutcome::Failure::kOntoItself:
       return "File cannot be copied onto itself";
     case CopyOutcome::Failure::kSource:
-      return MessageFor(outcome.code, command.source);
+      return MessageFor(outcome.code, outcome.hostError, command.source);
     default:
-      return MessageFor(outcome.code, command.destination);
+      return MessageFor(outcome.code, outcome.hostError, command.destination);
   }
 }
 

@@ -42,8 +42,12 @@ DosCode CopyInPlace(int input, const std::string& destination, const struct stat
   return failure;
 }
 
-CopyOutcome SourceFailure(DosCode code) { return {CopyOutcome::Failure::kSource, code}; }
-CopyOutcome DestinationFailure(DosCode code) { return {CopyOutcome::Failure::kDestination, code}; }
+CopyOutcome SourceFailure(DosCode code) {
+  return {CopyOutcome::Failure::kSource, code, LastCopyError()};
+}
+CopyOutcome DestinationFailure(DosCode code) {
+  return {CopyOutcome::Failure::kDestination, code, LastCopyError()};
+}
 
 mode_t CurrentUmask() {
   mode_t mask = umask(0);
@@ -55,6 +59,7 @@ mode_t CurrentUmask() {
 
 CopyOutcome CopyDosFile(std::string_view source, std::string_view destination,
                         const EnvironmentLookup& environment) {
+  LastCopyError() = 0;
   ResolvedPath from = ResolveDosPath(source, environment);
   if (from.dosCode != DosCode::kNone) return SourceFailure(from.dosCode);
   ResolvedPath to = ResolveDosPath(destination, environment);

@@ -13,6 +13,7 @@ struct CopyOutcome {
   enum class Failure { kNone, kSource, kDestination, kOntoItself };
   Failure failure = Failure::kNone;
   DosCode code = DosCode::kNone;  // for kSource and kDestination
+  int hostError = 0;              // the errno behind it, where the host gave one
 };
 
 // Copies the bytes of `source` into a temporary file in the destination's directory, flushes

@@ -1,4 +1,5 @@
 // doscmd /C COMMANDTEXT: a small DOS-style command interpreter that knows one command, copy.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
   }
   std::fputs(cdonline::TakeHostSettings("doscmd").c_str(), stderr);
   cdonline::RemoveTemporaryFileOnSignals();
+  // A copy past the file-size limit fails with EFBIG, which the complaint names, instead of
+  // ending doscmd by the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string commandText;
   for (int i = 2; i < argc; ++i) {
     if (i > 2) commandText += ' ';
