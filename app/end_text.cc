@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/backup_words.h"
 #include "app/command_line.h"
 #include "app/procedure_steps.h"
 #include "areadb/area_file.h"
@@ -185,14 +186,8 @@ std::string Hint(std::string_view program, ErrorNumber number, ErrorLocation loc
   if (number == kPathFileAccessError && opening) {
     return "permissions, or two names that differ in letter case alone";
   }
-  if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) {
-    int signalNumber = InterpreterEnd().signalNumber;
-    if (signalNumber != 0) {
-      return "no record was changed; the interpreter was ended by signal " +
-             std::to_string(signalNumber) + " (" + SignalName(signalNumber) + ")";
-    }
-    return "no record was changed; the interpreter's own message is above the report";
-  }
+  // The backup's words say what came of the copy (BackupWords).
+  if (location == locations::kBackupUnreadable || location == locations::kBackupDiffers) return {};
   if (number == kDiskFull) {
     return "the disk is full, a quota is used up, or the file would pass the file-size limit "
            "(ulimit -f); records written before stay written";
@@ -318,6 +313,8 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end) {
   if (!host.empty()) line += "; " + host;
   std::string hint = Hint(program, end.errorNumber, end.location);
   if (!hint.empty()) line += "; " + hint;
+  std::string backup = BackupWords(end);
+  if (!backup.empty()) line += "; " + backup;
   if (AreaFileOnReadOnlyMedium()) {
     line += "; the file system of " + WorkDirectory() +
             " is read-only (mounted so, or a "

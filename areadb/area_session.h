@@ -3,9 +3,10 @@
 // BackupAreaFile, ...) work on it, as they work on the current Host: the open files by number,
 // the run lock and which file FAREA.DAT is for the run, whether an opening met a read-only file
 // system, the owner a run by root was refused for, the backup's digest with FAREA.DAT's stamp as
-// it began, and how the interpreter ended. A session starts from nothing; when it ends it closes
-// every file still open (a written one flushed first) and releases the run lock, while the host
-// is still in force, so that nothing is left for a later run or test to meet.
+// it began, how the interpreter ended, and what the backup's check found. A session starts from
+// nothing; when it ends it closes every file still open (a written one flushed first) and releases
+// the run lock, while the host is still in force, so that nothing is left for a later run or test
+// to meet.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,10 @@ class AreaSession {
   std::string refusedOwner;  // see RefusedAreaDirectoryOwner
   BackupDigest digest;
   ProgramEnd interpreterEnd;  // of the interpreter RunCommand ran last
+  // The check of the backup found FAREA.DAT's stamp other than the one taken as the digest
+  // began: it was written since the run read it.
+  bool dataChangedSinceRead = false;
+  bool backupChecked = false;  // VerifyBackup found FAREA.006 an exact copy
 
  private:
   std::vector<std::optional<OpenFile>> openFiles_;  // file number n at index n - 1

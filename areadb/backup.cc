@@ -79,7 +79,10 @@ bool BackupIsACloneOfWhatWasRead(const AreaFileReader& backup, const AreaFileRea
 bool DigestStandsFor(const AreaFileReader& data) {
   const BackupDigest& digest = Digest();
   if (!digest.state || !digest.stampAtStart) return false;
-  return CurrentServices().files.StampContents(data.Handle()) == digest.stampAtStart;
+  std::optional<ContentStamp> now = CurrentServices().files.StampContents(data.Handle());
+  // A stamp that can be had and is another: written since (no stamp proves nothing either way).
+  if (now && now != digest.stampAtStart) CurrentSession().dataChangedSinceRead = true;
+  return now == digest.stampAtStart;
 }
 
 PartDigest DigestSoFar(XXH3_state_t* state) {
@@ -205,7 +208,9 @@ void BackupAreaFile() {
   VerifyBackup();
 }
 
-void VerifyBackup() {
+namespace {
+
+void CheckBackup() {
   AreaFileReader backup(CurrentServices().files, BackupFilePath());
   if (!backup.OpenStatus().Ok()) RaiseDosFailure(backup.OpenStatus(), kBackupUnreadable);
   AreaFileReader data(CurrentServices().files, AreaFilePath());
@@ -236,6 +241,13 @@ void VerifyBackup() {
   if (!BackupHasSameBytes(data, backup, digested, length, buffer)) {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
+}
+
+}  // namespace
+
+void VerifyBackup() {
+  CheckBackup();
+  CurrentSession().backupChecked = true;
 }
 
 const char* FindComspec(const std::vector<std::string>& environment) {

@@ -37,7 +37,8 @@ void AddRecordToBackupDigest();
 // Fails, so that no record is changed without a backup: with the number of the failed open or
 // read (53 when FAREA.006 is missing, or is FAREA.DAT itself under another name), with 70 when
 // FAREA.DAT is no longer the run's file, or with 57 when the two differ. Of the digest's parts
-// the first one in the file that is not the same decides, and within it a failed read.
+// the first one in the file that is not the same decides, and within it a failed read. Notes in
+// the session whether FAREA.DAT's stamp was found changed, and that the check passed.
 void VerifyBackup();
 
 // Runs one command text as the interpreter's "/C" argument and waits for it. Fails with 5

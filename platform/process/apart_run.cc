@@ -14,6 +14,7 @@
 #include "platform/base/descriptor.h"
 #include "platform/base/fd_io.h"
 #include "platform/files/host_errors.h"
+#include "platform/process/output_tail.h"
 
 namespace cdonline {
 namespace {
@@ -216,7 +217,11 @@ ProgramResult RunApart(const SpawnRequest& request, Terminal* terminal, ProgramO
   // The program has its own now: ours would keep its output open after its end.
   channel.programEnd.Reset();
   if (error != 0) return {HostErrorStatus(error, HostCall::kStart, request.path), {}};
-  return {{}, EndOf(Relay(child, channel, KeysOf(terminal), output))};
+  TailedOutput tailed(output);
+  ProgramEnd end = EndOf(Relay(child, channel, KeysOf(terminal), &tailed));
+  end.outputSeen = true;
+  end.lastLines = tailed.tail.Lines();
+  return {{}, end};
 }
 
 }  // namespace cdonline

@@ -26,7 +26,8 @@ struct SpawnRequest {
 // there). A break the run's terminal sends to this process meanwhile (SIGINT or SIGQUIT from
 // a key, not from kill) is passed to the program's process group; others are ignored, as
 // system(3) does. Ends when the program ends, with what it wrote before its end; a process
-// it leaves holding its output is not waited for. Fails with the DOS code of a start failure.
+// it leaves holding its output is not waited for; the end tells the last lines of that output
+// (OutputTail). Fails with the DOS code of a start failure.
 ProgramResult RunApart(const SpawnRequest& request, Terminal* terminal, ProgramOutput* output);
 
 // The end that a wait status tells.

@@ -20,7 +20,10 @@ enum class KeepApart { kWhenAnotherUser, kAlways };
 // it, in its normal mode with the cursor shown; SIGINT and SIGQUIT are ignored here while the
 // program gets their default handling, unless they were ignored when this program started
 // (NoteSignalsIgnoredAtStart): those stay ignored there. Whatever the run has to show must be
-// sent before.
+// sent before. Without a terminal (plain mode), where standard output is no terminal either,
+// the program's standard output (and its standard error where that is the same file)
+// passes through a pipe of this process's on to standard output unchanged, so that the end
+// tells its last lines; the program sees no terminal there either way.
 //
 // Kept apart (see KeepApart), the program gets none of this process's descriptors and not its
 // terminal: it runs in a session of its own, on a pseudo-terminal of its own where the run has

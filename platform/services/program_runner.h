@@ -10,10 +10,15 @@
 
 namespace cdonline {
 
-// How a started program ended: its exit code, or the signal that ended it.
+// How a started program ended: its exit code, or the signal that ended it; and, where its
+// output passed through this process on its way (relayed from a program run apart, or on to
+// plain mode's transcript), the last lines of it that hold more than blanks, the last one
+// last (none when it wrote nothing but blanks).
 struct ProgramEnd {
   int exitCode = 0;
   int signalNumber = 0;  // 0 when it exited
+  bool outputSeen = false;
+  std::vector<std::string> lastLines;
 };
 
 struct ProgramResult {

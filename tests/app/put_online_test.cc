@@ -2,6 +2,7 @@
 #include "app/procedure_steps.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/support/case_name.h"
 
@@ -9,6 +10,7 @@
 #include "areadb/area_accessors.h"
 #include "areadb/area_record.h"
 #include "platform/files/environment.h"
+#include "platform/files/user_names.h"
 #include "tests/support/run_harness.h"
 
 namespace cdonline {
@@ -274,7 +276,92 @@ TEST(PutCdOnline, ReadOnlyDatabaseFailsAtTheFirstWriteAfterTheBackup) {
   EXPECT_EQ(harness.files.Bytes(kDataFile), before);
   EXPECT_EQ(harness.Rows()[0], "Processing File Area # 1");
   EXPECT_EQ(harness.Rows()[2], "Error 75 at pgm-ctr: 65546");
+  // Files in memory have no mode or owner to name, nor a path for the fix.
+  EXPECT_TRUE(FailureExplanation("cdonline", end)
+                  .ends_with("; FAREA.DAT is read-only for this run, acting as " +
+                             UserName(geteuid()) +
+                             "; no record was changed; FAREA.006 was replaced by this run's copy "
+                             "of the unchanged FAREA.DAT"))
+      << FailureExplanation("cdonline", end);
 }
+
+// What the line says of the interpreter and of FAREA.006 where the check of the copy fails:
+// how the interpreter ended, what it said last where its output passed through the run, and
+// FAREA.DAT written since the run read it in place of the interpreter's message.
+struct CheckCase {
+  const char* name;
+  ProgramEnd interpreter;
+  bool dataWrittenAfterTheCopy;
+  int errorNumber;
+  std::string words;  // how the line ends
+};
+
+class CopyCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CopyCheck, LineSaysHowTheInterpreterEndedAndWhatItSaid) {
+  const CheckCase& c = GetParam();
+  Harness harness;
+  harness.AddDatabase(DiscsAllOffline());
+  harness.runner.end = c.interpreter;
+  harness.runner.onRun = [&harness, &c] {
+    if (!c.dataWrittenAfterTheCopy) return;
+    harness.files.AddFile(kBackupFile, harness.files.Bytes(kDataFile));
+    OpenResult data = harness.files.Open(kDataFile, FileAccess::kReadWrite);
+    std::vector<std::uint8_t> changed(1, 'x');
+    harness.files.WriteAt(data.handle, 100, changed);
+    harness.files.Close(data.handle);
+  };
+  RunEnded end = harness.Run("C: 7");
+  EXPECT_EQ(NumberOf(end.errorNumber), c.errorNumber);
+  std::string line = FailureExplanation("cdonline", end);
+  EXPECT_TRUE(line.ends_with(c.words)) << line;
+  EXPECT_NE(LogLine("cdonline", end, 0, "").find(c.words), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CopyCheck,
+    ::testing::Values(
+        CheckCase{"ExitOnTheTerminal",
+                  {.exitCode = 1, .lastLines = {}},
+                  false,
+                  53,
+                  "; no record was changed; the interpreter exited with status 1; its own message "
+                  "is above the report"},
+        CheckCase{"SignalOnTheTerminal",
+                  {.signalNumber = 25, .lastLines = {}},
+                  false,
+                  53,
+                  "; no record was changed; the interpreter was ended by signal 25 (SIGXFSZ); its "
+                  "own message is above the report"},
+        CheckCase{"LastLinesRelayed",
+                  {.exitCode = 1,
+                   .outputSeen = true,
+                   .lastLines = {"Insufficient disk space", "0 file(s) copied."}},
+                  false,
+                  53,
+                  "; no record was changed; the interpreter exited with status 1; its last lines "
+                  "were \"Insufficient disk space\" and \"0 file(s) copied.\""},
+        CheckCase{"NothingRelayed",
+                  {.exitCode = 0, .outputSeen = true, .lastLines = {}},
+                  false,
+                  53,
+                  "; no record was changed; the interpreter exited with status 0; it wrote no "
+                  "output"},
+        // Controls in what the interpreter said are escaped as every outside text is.
+        CheckCase{"LastLineEscaped",
+                  {.exitCode = 2, .outputSeen = true, .lastLines = {"bad\x1b name"}},
+                  false,
+                  53,
+                  "; the interpreter exited with status 2; its last line of output was \"bad\\x1b "
+                  "name\""},
+        CheckCase{"DatabaseWrittenAfterTheCopy",
+                  {},
+                  true,
+                  57,
+                  "; no record was changed; the interpreter exited with status 0; FAREA.DAT was "
+                  "written since the run read it (its stamp changed): another program changed it "
+                  "during or after the copy; FAREA.006 was replaced by this run's copy"}),
+    testing::CaseName());
 
 TEST(PutCdOnline, InterpreterThatMakesNoCopyStopsTheRunBeforeAnyWrite) {
   Harness harness;

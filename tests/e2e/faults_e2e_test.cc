@@ -84,6 +84,12 @@ TEST_F(Faults, RealFullDiskStopsTheRunBeforeAnyRecordChangesAndLeavesNoPartOfThe
   PlainRun run = Run();
   EXPECT_NE(run.output.find("Insufficient disk space"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Error 53 at pgm-ctr: 12\n"), std::string::npos) << run.output;
+  // The line names the lack of space in the interpreter's own words, as the log line does.
+  EXPECT_NE(run.errors.find("; no record was changed; the interpreter exited with status 1; its "
+                            "last lines were \"Insufficient disk space\" and \"0 file(s) "
+                            "copied.\"\n"),
+            std::string::npos)
+      << run.errors;
   EXPECT_EQ(run.exitStatus, 53);
   EXPECT_FALSE(FileExists(BackupFile()));
   EXPECT_EQ(ReadBytes(DataFile()), before);
@@ -92,6 +98,29 @@ TEST_F(Faults, RealFullDiskStopsTheRunBeforeAnyRecordChangesAndLeavesNoPartOfThe
     leftovers.push_back(entry.path().filename());
   }
   EXPECT_EQ(leftovers, std::vector<std::string>{"FAREA.DAT"});
+}
+
+// The file-size limit (ulimit -f) binds cdonline and doscmd alike: doscmd's copy stops at it
+// and says so in its own words, which the failure line quotes; no part of the copy is left.
+TEST_F(Faults, FileSizeLimitOnTheCopyIsNamedAndLeavesNoPartOfIt) {
+  MakeDirectory(Work());
+  std::vector<std::uint8_t> before = SpreadDatabase(40, 4);  // 160 KiB
+  WriteBytes(DataFile(), before);
+  PlainRun run = RunPlain(
+      {"/bin/bash", "-c", "ulimit -S -f 64; exec \"$0\" \"$@\"", CdonlineProgram(), "C:", "7"},
+      Environment(), "y");
+  const std::string complaint =
+      "File too large - C:\\mwork\\farea.006: the copy would pass the file-size limit (ulimit -f)";
+  EXPECT_NE(run.output.find(complaint + "\n        0 file(s) copied.\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.exitStatus, 53);
+  EXPECT_NE(run.errors.find("the interpreter exited with status 1; its last lines were \"" +
+                            complaint + "\" and \"0 file(s) copied.\""),
+            std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(FileExists(BackupFile()));
+  EXPECT_EQ(ReadBytes(DataFile()), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Work()), {}), 1);
 }
 
 // Another program of the host holds a lock on record 1 (its first 4096 bytes), as programs

@@ -2,11 +2,14 @@
 // output, a failure explained on standard error, and farea's views of the discs and of what
 // the last run changed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <sstream>
 
+#include "platform/files/user_names.h"
 #include "tests/e2e/programs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_harness.h"
@@ -100,6 +103,7 @@ struct ExplainedCase {
   // The name of MWORK on disk, where it is not in upper case; faults for cdonline.
   std::string workDirectory = "MWORK";
   std::string fault = {};
+  mode_t dataFileMode = 0;  // FAREA.DAT's permission bits; 0: as written
 };
 
 // The hints name the installed interpreter only where this host has that file.
@@ -126,6 +130,8 @@ TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   if (c.withWorkDirectory) {
     MakeDirectory(dir / c.workDirectory);
     WriteBytes(dir / (c.workDirectory + "/FAREA.DAT"), DiscsAllOffline());
+    if (c.dataFileMode != 0)
+      chmod((dir / (c.workDirectory + "/FAREA.DAT")).c_str(), c.dataFileMode);
   }
   std::map<std::string, std::string> environment =
       WithChanges(JobEnvironment(dir.path()), c.environment);
@@ -137,10 +143,14 @@ TEST_P(Explained, FailureIsNamedInWordsOnStandardErrorAndTheRestStaysAsItIs) {
   PlainRun run = RunPlain(arguments, environment);
   EXPECT_EQ(LastLine(run.output), c.report);
   EXPECT_EQ(run.exitStatus, std::stoi(c.report.substr(6)));
-  // {C} in the expected line stands for the directory of drive C:.
+  // {C} in the expected line stands for the directory of drive C:, {U} for the user who runs
+  // the test.
   std::string explanation = c.explanation;
   for (size_t at; (at = explanation.find("{C}")) != std::string::npos;) {
     explanation.replace(at, 3, dir.path());
+  }
+  for (size_t at; (at = explanation.find("{U}")) != std::string::npos;) {
+    explanation.replace(at, 3, UserName(geteuid()));
   }
   EXPECT_EQ(run.errors, explanation + "\n");
 }
@@ -230,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "C:\\MWORK\\FAREA.DAT ({C}/MWork/FAREA.DAT); {C}/MWork/FAREA.DAT: ENOSPC, No "
                       "space left on device; the disk is full, a quota is used up, or the file "
                       "would pass the file-size limit (ulimit -f); records written before stay "
-                      "written",
+                      "written; FAREA.006 was replaced by this run's copy of FAREA.DAT as it was "
+                      "before the update",
                       false,
                       "MWork",
                       "pwrite:1:28"},
@@ -243,7 +254,41 @@ INSTANTIATE_TEST_SUITE_P(
                       "directory; there is no such file; drive C: stands for {C} (DOS_DRIVE_C)" +
                           InstalledInterpreterHint(),
                       false,
-                      "MWork"}),
+                      "MWork"},
+        // After the interpreter: how it ended, and what it wrote last (plain mode's transcript
+        // passes through the run).
+        ExplainedCase{"InterpreterThatFailsWithoutAWord",
+                      {{"COMSPEC", "/bin/false"}},
+                      true,
+                      "Error 53 at pgm-ctr: 12",
+                      "cdonline: error 53 (file not found) at 12: reading the backup "
+                      "C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006) after the interpreter ran; "
+                      "{C}/MWORK/FAREA.006: ENOENT, No such file or directory; no record was "
+                      "changed; the interpreter exited with status 1; it wrote no output"},
+        ExplainedCase{"InterpreterThatSucceedsWithoutACopy",
+                      {{"COMSPEC", "/bin/echo"}},
+                      true,
+                      "Error 53 at pgm-ctr: 12",
+                      "cdonline: error 53 (file not found) at 12: reading the backup "
+                      "C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006) after the interpreter ran; "
+                      "{C}/MWORK/FAREA.006: ENOENT, No such file or directory; no record was "
+                      "changed; the interpreter exited with status 0; its last line of output was "
+                      "\"/C copy C:\\mwork\\farea.dat C:\\mwork\\farea.006\""},
+        // Read-only for every run, root's included: the backup is made, then the first write
+        // fails.
+        ExplainedCase{"ReadOnlyDatabase",
+                      {},
+                      true,
+                      "Error 75 at pgm-ctr: 65546",
+                      "cdonline: error 75 (path/file access error) at 65546: writing a record of "
+                      "C:\\MWORK\\FAREA.DAT ({C}/MWORK/FAREA.DAT); FAREA.DAT is read-only for "
+                      "this run: mode 0444, owner {U}, the run acting as {U}; no record was "
+                      "changed; FAREA.006 was replaced by this run's copy of the unchanged "
+                      "FAREA.DAT; to let the run write it: chmod u+w {C}/MWORK/FAREA.DAT",
+                      false,
+                      "MWORK",
+                      "",
+                      0444}),
     testing::CaseName());
 
 // The run lock takes a descriptor of its own: at the limit of open files that is where the

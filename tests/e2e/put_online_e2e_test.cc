@@ -84,6 +84,9 @@ struct Scenario {
   // (standard error is no terminal in plain mode, and there is none); {C} is the scratch
   // directory.
   std::string done = {};
+  // What else the line says, in plain mode, where the interpreter's output passes through the
+  // run (on the terminal only the line's first row is looked at).
+  std::vector<std::string> errorsSay = {};
 };
 
 // `text` with each {C} replaced by `dir`.
@@ -195,6 +198,9 @@ TEST_P(Job, EndsWithItsScreenFilesAndStatus) {
       if (!scenario.hint.empty()) {
         EXPECT_TRUE(run.errors.ends_with("\n" + scenario.hint + "\n")) << run.errors;
       }
+    }
+    for (const std::string& words : scenario.errorsSay) {
+      EXPECT_NE(run.errors.find(words), std::string::npos) << run.errors;
     }
   } else {
     TmuxSession terminal(80, 25, arguments, Environment(scenario));
@@ -348,7 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
             Scenario{"ReadOnlyDatabaseWithItsBackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), true); }, "", "",
                      75, Rows({{1, "Processing File Area # 1"}, {3, "Error 75 at pgm-ctr: 65546"}}),
-                     3, FilesAfter::kUnchanged, true, {}, "cdonline: error 75 (path/file access error) at 65546"},
+                     3, FilesAfter::kUnchanged, true, {}, "cdonline: error 75 (path/file access error) at 65546",
+                     {}, {}, {"; FAREA.DAT is read-only for this run", "; no record was changed; FAREA.006 is the one "
+                      "from before this run (the interpreter's copy failed), the same as the "
+                      "unchanged FAREA.DAT"}},
             // No backup can be made: nothing is changed.
             Scenario{"ReadOnlyDatabaseWithoutABackup",
                      [](Job& job) { return job.ReadOnlyDatabase(DiscsAllOffline(), false); }, "",
@@ -356,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Plus(Plus(Plus(kBackupScreen, 13, ReadOnlyComplaint()), 14,
                                "        0 file(s) copied."),
                           16, "Error 53 at pgm-ctr: 12"),
-                     16, FilesAfter::kUnchanged, false, {}, "cdonline: error 53 (file not found) at 12"}),
+                     16, FilesAfter::kUnchanged, false, {}, "cdonline: error 53 (file not found) at 12",
+                     {}, {}, {"; no record was changed; the interpreter exited with status 1; its last lines "
+                      "were \"" + ReadOnlyComplaint() + "\" and \"0 file(s) copied.\""}}),
         ::testing::Values(Mode::kPlain, Mode::kTerminal, Mode::kPiped)),
     [](const auto& param) {
       Mode mode = std::get<1>(param.param);

@@ -264,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                 72,
                 "<11>",
                 "error 72 (disk media error) at 65547: writing a record of C:\\MWORK\\FAREA.DAT "
-                "({C}/MWORK/FAREA.DAT); {C}/MWORK/FAREA.DAT: EIO, Input/output error; records "
-                "changed before it: 1" +
+                "({C}/MWORK/FAREA.DAT); {C}/MWORK/FAREA.DAT: EIO, Input/output error; "
+                "FAREA.006 was replaced by this run's copy of FAREA.DAT as it was before the "
+                "update; records changed before it: 1" +
                     kByRoot,
                 "pwrite:2:5"},
         // Root started by sudo for bbs, working on nobody's MWORK: the log names all three,
@@ -295,6 +296,21 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 false,
                 true},
+        // The copy is not there after the interpreter ran: the log says how the interpreter
+        // ended and, as the run relays its output (apart, as MWORK's owner), its last line.
+        LogCase{.name = "InterpreterApartThatMakesNoCopy",
+                .database = DiscsAllOffline,
+                .environment = {{"COMSPEC", "/bin/echo"}},
+                .input = "y",
+                .exitStatus = 53,
+                .priority = "<11>",
+                .message = "error 53 (file not found) at 12: reading the backup "
+                           "C:\\MWORK\\FAREA.006 ({C}/MWORK/FAREA.006) after the interpreter "
+                           "ran; {C}/MWORK/FAREA.006: ENOENT, No such file or directory; no record "
+                           "was changed; the interpreter exited with status 0; its last line of "
+                           "output was \"/C copy C:\\mwork\\farea.dat C:\\mwork\\farea.006\"; run "
+                           "by root (uid 0), acting as nobody (uid 65534)",
+                .nobodysWorkDirectory = true},
         // A log daemon that stopped reading: the line is dropped and the run ends as ever.
         LogCase{"StalledLog", DiscsAllOffline, {}, "y", 0, "", "", nullptr, true}),
     CaseName());

@@ -1,4 +1,5 @@
 #include "platform/process/process.h"
+#include "platform/process/output_tail.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include "platform/process/reduced_environment.h"
 #include "tests/support/case_name.h"
@@ -124,6 +126,8 @@ TEST_F(ApartPrograms, EndWithTheProgramNotWithItsOutput) {
   ASSERT_TRUE(result.Ok());
   EXPECT_EQ(result.end.signalNumber, SIGINT);
   EXPECT_EQ(output.text, "before the end");
+  EXPECT_TRUE(result.end.outputSeen);
+  EXPECT_EQ(result.end.lastLines, std::vector<std::string>{"before the end"});
 }
 
 // Whatever it wrote before its end is shown, up to what a pipe holds, whether or not it left
@@ -245,6 +249,70 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"LowerCase", "path=/usr/bin", false},
                       EnvironmentCase{"DrivePrefixAlone", "DOS_DRIVE_=/srv", false},
                       EnvironmentCase{"NoValue", "COMSPEC", false}),
+    testing::CaseName());
+
+// In plain mode with standard output a file: the program's output reaches it byte for byte
+// through the run, which keeps its last lines; the run waits for the program, not for a
+// process it leaves holding the output. Standard error, another file, is not taken.
+TEST_F(Programs, PlainTranscriptPassesThroughUnchangedWithItsLastLinesKept) {
+  WriteScript(dir / "talk.sh",
+              "#!/bin/sh\nprintf 'one\\n\\ttwo  \\r\\nthree'\nprintf 'err\\n' >&2\n"
+              "sleep 60 &\necho $! > \"$0.pid\"\nexit 5\n",
+              0755);
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  int transcript = open((dir / "transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(transcript, STDOUT_FILENO);
+  close(transcript);
+  ProgramResult result = runner.Run("C:\\talk.sh", {}, Environment());
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::vector<std::uint8_t> pid = ReadBytes(dir / "talk.sh.pid");
+  kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), SIGKILL);
+  ASSERT_TRUE(result.Ok());
+  EXPECT_EQ(result.end.exitCode, 5);
+  std::vector<std::uint8_t> bytes = ReadBytes(dir / "transcript");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "one\n\ttwo  \r\nthree");
+  EXPECT_TRUE(result.end.outputSeen);
+  EXPECT_EQ(result.end.lastLines, (std::vector<std::string>{"two", "three"}));
+}
+
+struct TailCase {
+  const char* name;
+  std::vector<std::string> pieces;  // fed one after another
+  std::vector<std::string> lines;
+};
+
+class Tail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(Tail, KeepsTheLastLinesThatSaySomething) {
+  OutputTail tail;
+  for (const std::string& piece : GetParam().pieces) tail.Feed(piece);
+  EXPECT_EQ(tail.Lines(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, Tail,
+    ::testing::Values(
+        TailCase{"Nothing", {}, {}}, TailCase{"BlanksOnly", {"  \n\t\n\n"}, {}},
+        TailCase{"LastTwoOfMany", {"a\nb\n\n  c  \n\n"}, {"b", "c"}},
+        TailCase{"LineSplitBetweenReads",
+                 {"Insufficient di", "sk space\n  0 file(s)", " copied.\n"},
+                 {"Insufficient disk space", "0 file(s) copied."}},
+        // A terminal's output: CR LF line ends, colours, a line written again after a CR.
+        TailCase{"TerminalOutput",
+                 {"\x1b[1mbold\x1b[0m\r\n", "50%\r100%\r\n\x1b",
+                  "]0;title\x07"
+                  "done"},
+                 {"100%", "done"}},
+        TailCase{"LongLineCut",
+                 {std::string(300, 'x') + "\n"},
+                 {std::string(OutputTail::kLineBytes, 'x') + "..."}},
+        TailCase{"ControlsDropped",
+                 {"a\x01"
+                  "b\x7f"
+                  "\x1b[31mc\n"},
+                 {"abc"}}),
     testing::CaseName());
 
 TEST_F(Programs, BreakSentToTheWaitingUtilityDoesNotStopIt) {
