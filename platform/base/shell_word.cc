@@ -12,14 +12,6 @@ bool PlainInShell(char c) {
          std::string_view("_-./:,+=@%").find(c) != std::string_view::npos;
 }
 
-// The length of the character at `i` where it shows as itself in a message, else 0: the
-// bytes that MessageText writes as \xNN are those that need bash's quoting.
-size_t ShownCharacterLength(std::string_view text, size_t i) {
-  size_t length = Utf8Length(text, i);
-  if (length == 0 || IsControlCharacter(text, i, length)) return 0;
-  return length;
-}
-
 std::string BashQuoted(std::string_view text) {
   constexpr char kDigits[] = "0123456789abcdef";
   std::string quoted = "$'";

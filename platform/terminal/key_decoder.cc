@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/base/utf8.h"
 #include "platform/terminal/cp437.h"
 
 namespace cdonline {
@@ -156,19 +157,15 @@ DecodeResult DecodeEscape(std::span<const std::uint8_t> bytes, bool force,
   return escapeKey;
 }
 
-DecodeResult DecodeUtf8(std::span<const std::uint8_t> bytes, bool force) {
-  std::uint8_t lead = bytes[0];
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1 || lead >= 0xF8) return Dropped(1);
-  char32_t codePoint = lead & (0x7FU >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return force ? Dropped(i) : Partial();
-    if ((bytes[i] & 0xC0) != 0x80) return Dropped(i);
-    codePoint = (codePoint << 6) | (bytes[i] & 0x3FU);
-  }
-  auto byte = Cp437FromCodePoint(codePoint);
-  if (!byte) return Dropped(length);
-  return KeyOf(length, Key{*byte, 0});
+// A character typed as UTF-8, as its code page 437 byte; dropped where it is not UTF-8 (by
+// the strict rules: a longer form of a key is no key) or the code page lacks it.
+DecodeResult DecodeCharacterKey(std::span<const std::uint8_t> bytes, bool force) {
+  Utf8Character character = DecodeUtf8(bytes);
+  if (character.form == Utf8Form::kCutShort) return force ? Dropped(character.length) : Partial();
+  if (character.form == Utf8Form::kNotUtf8) return Dropped(character.length);
+  auto byte = Cp437FromCodePoint(character.codePoint);
+  if (!byte) return Dropped(character.length);
+  return KeyOf(character.length, Key{*byte, 0});
 }
 
 }  // namespace
@@ -190,7 +187,7 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> bytes, MoreBytes more,
   if (first == 0x7F) return KeyOf(1, Key{0x08, 0x0E});  // Backspace sent as DEL
   if (first == 0x00) return KeyOf(1, Extended(0x03));   // Ctrl+@ is DOS's extended key 3
   if (first < 0x80) return KeyOf(1, Key{first, 0});
-  return DecodeUtf8(bytes, force);
+  return DecodeCharacterKey(bytes, force);
 }
 
 }  // namespace cdonline

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/utf8.h"
 #include "platform/terminal/cp437.h"
 
 namespace cdonline {
@@ -14,11 +15,6 @@ constexpr std::uint8_t kSubstitute = 0x1A;
 constexpr std::uint8_t kDelete = 0x7F;
 
 TextPiece Glyph(std::uint8_t glyph) { return {TextStep::kGlyph, glyph}; }
-
-bool IsBidiControl(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
 
 void TakeCodePoint(char32_t codePoint, std::vector<TextPiece>& pieces) {
   if (codePoint >= 0x80 && codePoint < 0xA0) return;  // C1 controls
@@ -33,12 +29,6 @@ std::vector<TextPiece> ProgramText::Take(std::string_view bytes) {
   std::vector<TextPiece> pieces;
   for (char c : bytes) TakeByte(static_cast<std::uint8_t>(c), pieces);
   return pieces;
-}
-
-void ProgramText::ShowPendingBytes(std::vector<TextPiece>& pieces) {
-  for (int i = 0; i < pendingLength_; ++i) pieces.push_back(Glyph(pending_[i]));
-  pendingLength_ = 0;
-  state_ = State::kText;
 }
 
 void ProgramText::TakeByte(std::uint8_t byte, std::vector<TextPiece>& pieces) {
@@ -116,36 +106,31 @@ void ProgramText::TakeText(std::uint8_t byte, std::vector<TextPiece>& pieces) {
     pieces.push_back({TextStep::kTab});
   } else if (byte == kEscape) {
     state_ = State::kEscape;
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    smallest_ = left_ == 3 ? 0x10000 : left_ == 2 ? 0x800 : 0x80;
-    codePoint_ = byte & (0x3F >> left_);
-    pending_[0] = byte;
-    pendingLength_ = 1;
-    state_ = State::kUtf8;
   } else if (byte >= 0x80) {
-    pieces.push_back(Glyph(byte));  // not UTF-8: the byte's own glyph
+    pendingLength_ = 0;
+    TakeContinuation(byte, pieces);
   }
   // Every other control byte, and DEL, is dropped.
 }
 
 void ProgramText::TakeContinuation(std::uint8_t byte, std::vector<TextPiece>& pieces) {
-  if ((byte & 0xC0) != 0x80) {
-    ShowPendingBytes(pieces);
-    TakeByte(byte, pieces);
-    return;
-  }
   pending_[pendingLength_++] = byte;
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  if (--left_ > 0) return;
-  if (codePoint_ < smallest_ || codePoint_ > 0x10FFFF ||
-      (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF)) {
-    ShowPendingBytes(pieces);
+  Utf8Character character = DecodeUtf8(std::span(pending_, pendingLength_));
+  if (character.form == Utf8Form::kCutShort) {
+    state_ = State::kUtf8;  // the rest may come in the next write
     return;
   }
+  size_t taken = pendingLength_;
   pendingLength_ = 0;
   state_ = State::kText;
-  TakeCodePoint(codePoint_, pieces);
+  if (character.form == Utf8Form::kCharacter) {
+    TakeCodePoint(character.codePoint, pieces);
+    return;
+  }
+  // Not UTF-8: each byte that belongs to no character shows as its own glyph; the one that
+  // ended them (this byte, as the bytes before it were cut short) is taken anew.
+  for (size_t i = 0; i < character.length; ++i) pieces.push_back(Glyph(pending_[i]));
+  if (character.length < taken) TakeByte(byte, pieces);
 }
 
 }  // namespace cdonline

@@ -1,9 +1,9 @@
 // Another program's output made into text for the screen: what it writes is shown as a
 // terminal shows text (its characters, line ends, backspace and tab), and nothing of it ever
 // reaches the terminal as it came. Characters in UTF-8 become their code page 437 glyph ('?'
-// for one that code page lacks); bytes that are not UTF-8 show as their own glyph; every other
-// control byte and every escape sequence (CSI, OSC and the other strings, ESC and a final
-// byte) is dropped whole, though it may be split between two writes.
+// for one that code page lacks); bytes that are not UTF-8 (by the strict rules) show as their own
+// glyph; every other control byte and every escape sequence (CSI, OSC and the other strings, ESC
+// and a final byte) is dropped whole, though it may be split between two writes.
 #pragma once
 
 #include <cstdint>
@@ -37,16 +37,12 @@ class ProgramText {
   };
   void TakeByte(std::uint8_t byte, std::vector<TextPiece>& pieces);
   void TakeText(std::uint8_t byte, std::vector<TextPiece>& pieces);
+  // One more byte of a character in UTF-8 (the first from TakeText).
   void TakeContinuation(std::uint8_t byte, std::vector<TextPiece>& pieces);
-  // The bytes of a character that turned out not to be UTF-8, each shown as its own glyph.
-  void ShowPendingBytes(std::vector<TextPiece>& pieces);
 
   State state_ = State::kText;
-  char32_t codePoint_ = 0;
-  int left_ = 0;           // continuation bytes still due
-  char32_t smallest_ = 0;  // the least code point of that length (shorter forms are not UTF-8)
-  std::uint8_t pending_[4] = {};
-  int pendingLength_ = 0;
+  std::uint8_t pending_[4] = {};  // the bytes of a character so far
+  size_t pendingLength_ = 0;
 };
 
 }  // namespace cdonline

@@ -97,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SplitUtf8Waits", "\xc3", kMayCome, DecodeStatus::kPartial, 0, {}},
         KeyCase{"NoCodePageByteDropped", "\xe2\x82\xac", kMayCome, DecodeStatus::kDropped, 3, {}},
         KeyCase{"StrayContinuationDropped", "\x80y", kMayCome, DecodeStatus::kDropped, 1, {}},
+        // A longer form of a character, a surrogate, a code point past U+10FFFF: no key, and
+        // only their lead byte dropped, so that each byte after it is looked at again.
+        KeyCase{"OverlongLetterDropped", "\xc1\x81", kMayCome, DecodeStatus::kDropped, 1, {}},
+        KeyCase{"OverlongUmlautDropped", "\xe0\x83\xa4", kMayCome, DecodeStatus::kDropped, 1, {}},
+        KeyCase{"OverlongFourBytesDropped",
+                "\xf0\x80\x83\xa4",
+                kMayCome,
+                DecodeStatus::kDropped,
+                1,
+                {}},
+        KeyCase{"SurrogateDropped", "\xed\xa0\x80", kMayCome, DecodeStatus::kDropped, 1, {}},
+        KeyCase{"BeyondLastCodePointDropped",
+                "\xf4\x90\x80\x80",
+                kMayCome,
+                DecodeStatus::kDropped,
+                1,
+                {}},
+        KeyCase{
+            "BrokenUtf8DroppedUpToTheBreak", "\xe2\x95y", kMayCome, DecodeStatus::kDropped, 2, {}},
+        KeyCase{"SplitUtf8Forced", "\xe2\x95", kNoneComing, DecodeStatus::kDropped, 2, {}},
         KeyCase{"Nothing", "", kMayCome, DecodeStatus::kEmpty, 0, {}}),
     testing::CaseName());
 

@@ -14,6 +14,18 @@ TEST(MessageText, KeepsUtf8AndEscapesControlsAndStrayBytes) {
             "a\\xc2\\x9b2J")
       << "C1 CSI in UTF-8";
   EXPECT_EQ(MessageText("\x9b\xff\xe2\x82"), "\\x9b\\xff\\xe2\\x82") << "not UTF-8";
+  // The longer forms of a control and the surrogates are no UTF-8: every byte escaped, so
+  // that no terminal that reads them loosely takes them for the control.
+  EXPECT_EQ(MessageText("a\xc0\x9b"
+                        "2J"),
+            "a\\xc0\\x9b2J")
+      << "CSI as a longer form";
+  EXPECT_EQ(MessageText("\xe0\x81\x9b"), "\\xe0\\x81\\x9b") << "ESC in three bytes";
+  EXPECT_EQ(MessageText("\xf0\x82\x80\xae"), "\\xf0\\x82\\x80\\xae") << "U+202E in four bytes";
+  EXPECT_EQ(MessageText("\xed\xa0\x80"), "\\xed\\xa0\\x80") << "a surrogate";
+  EXPECT_EQ(MessageText("\xf4\x90\x80\x80"), "\\xf4\\x90\\x80\\x80") << "past U+10FFFF";
+  EXPECT_FALSE(IsUtf8("caf\xc0\xa9"));
+  EXPECT_TRUE(IsUtf8("caf\xc3\xa9"));
 }
 
 // The bidirectional controls would show the rest of a line in another order than it has.

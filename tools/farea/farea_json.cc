@@ -4,21 +4,11 @@
 #include <cstdio>
 
 #include "platform/base/message_text.h"
+#include "platform/base/utf8.h"
 #include "platform/terminal/cp437.h"
 
 namespace cdonline {
 namespace {
-
-// The code point of the whole UTF-8 character of `length` bytes at `i`.
-char32_t DecodeUtf8(const std::string& text, size_t i, size_t length) {
-  auto byte = [&text, i](size_t k) {
-    return static_cast<char32_t>(static_cast<std::uint8_t>(text[i + k]));
-  };
-  static constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t codePoint = byte(0) & kLeadBits[length];
-  for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (byte(k) & 0x3F);
-  return codePoint;
-}
 
 void AppendUnicodeEscape(char32_t codePoint, std::string& out) {
   char escape[8];
@@ -48,10 +38,11 @@ std::string ControlsAsUnicodeEscapes(const std::string& dumped) {
       i += 2;
       continue;
     }
-    size_t length = Utf8Length(dumped, i);
-    if (length == 0) length = 1;  // not written: every string put in is UTF-8
-    if (IsControlCharacter(dumped, i, length)) {
-      AppendUnicodeEscape(DecodeUtf8(dumped, i, length), out);
+    Utf8Character character = DecodeUtf8(std::string_view(dumped).substr(i));
+    // Not UTF-8 is never written: every string put in is.
+    size_t length = character.form == Utf8Form::kCharacter ? character.length : 1;
+    if (character.form == Utf8Form::kCharacter && IsControlCharacter(character.codePoint)) {
+      AppendUnicodeEscape(character.codePoint, out);
     } else {
       out.append(dumped, i, length);
     }
