@@ -11,9 +11,9 @@
 #include "areadb/backup.h"
 #include "areadb/failure_locations.h"
 #include "platform/base/shell_word.h"
+#include "platform/base/signals.h"
 #include "platform/files/user_names.h"
 #include "platform/host/host.h"
-#include "platform/process/process.h"
 
 namespace cdonline {
 namespace {

@@ -105,21 +105,49 @@ bool InTerminalForeground(int fd) {
   return foreground < 0 || foreground == getpgrp();
 }
 
+std::string SignalName(int signalNumber) {
+  const char* abbreviation = sigabbrev_np(signalNumber);
+  if (abbreviation != nullptr) return std::string("SIG") + abbreviation;
+  if (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX) {
+    return "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
+  }
+  return "signal " + std::to_string(signalNumber);
+}
+
 std::string SignalNames(SignalBits signals) {
   std::string names;
   for (int signalNumber = 1; signalNumber < NSIG && signalNumber <= 64; ++signalNumber) {
     if ((signals & (SignalBits{1} << (signalNumber - 1))) == 0) continue;
     if (!names.empty()) names += ", ";
-    const char* abbreviation = sigabbrev_np(signalNumber);
-    if (abbreviation != nullptr) {
-      names += std::string("SIG") + abbreviation;
-    } else if (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX) {
-      names += "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
-    } else {
-      names += "signal " + std::to_string(signalNumber);
-    }
+    names += SignalName(signalNumber);
   }
   return names;
+}
+
+BreaksHandled::BreaksHandled(const struct sigaction& action, bool held) {
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  sigaddset(&breaks, SIGINT);
+  sigaddset(&breaks, SIGQUIT);
+  sigprocmask(SIG_BLOCK, held ? &breaks : nullptr, &savedMask_);
+  letIn_ = savedMask_;
+  sigdelset(&letIn_, SIGINT);
+  sigdelset(&letIn_, SIGQUIT);
+  sigaction(SIGINT, &action, &savedInterrupt_);
+  sigaction(SIGQUIT, &action, &savedQuit_);
+}
+
+BreaksHandled::~BreaksHandled() {
+  sigaction(SIGINT, &savedInterrupt_, nullptr);
+  sigaction(SIGQUIT, &savedQuit_, nullptr);
+  sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+}
+
+struct sigaction IgnoringAction() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return ignore;
 }
 
 EndingSignalsHeld::EndingSignalsHeld(SignalBits& taken) : taken_(taken) {

@@ -45,7 +45,11 @@ bool InTerminalForeground(int fd);
 // Signals as a set of bits, signal n at bit n - 1.
 using SignalBits = std::uint64_t;
 
-// Their names, "SIGTERM", "SIGRTMIN+3", joined by ", "; empty for none.
+// A signal's name: "SIGINT" for 2, the real-time signals by their place after SIGRTMIN
+// ("SIGRTMIN+3"), "signal N" for any other without a name.
+std::string SignalName(int signalNumber);
+
+// The names of the signals, joined by ", "; empty for none.
 std::string SignalNames(SignalBits signals);
 
 // For a step that must not be cut short by a polite request to end: every signal whose default
@@ -68,6 +72,28 @@ class EndingSignalsHeld {
   sigset_t held_;
   sigset_t previous_;
 };
+
+// The breaks a terminal sends (SIGINT and SIGQUIT) handled by `action` for the lifetime of
+// this object, and with `held` also held then; on every way out their actions and the signal
+// mask are given back as they were.
+class BreaksHandled {
+ public:
+  BreaksHandled(const struct sigaction& action, bool held);
+  ~BreaksHandled();
+  BreaksHandled(const BreaksHandled&) = delete;
+  BreaksHandled& operator=(const BreaksHandled&) = delete;
+  // The mask as it was before, with the breaks let in: for a wait that takes them (ppoll).
+  const sigset_t* MaskLettingBreaksIn() const { return &letIn_; }
+
+ private:
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedQuit_ {};
+  sigset_t savedMask_{};
+  sigset_t letIn_{};
+};
+
+// The breaks ignored, as system(3) has them while it waits for its program.
+struct sigaction IgnoringAction();
 
 // Every signal that can be held is held for the lifetime of this object.
 class SignalsHeld {

@@ -13,6 +13,7 @@
 
 #include "platform/base/descriptor.h"
 #include "platform/base/fd_io.h"
+#include "platform/base/signals.h"
 #include "platform/files/host_errors.h"
 #include "platform/process/output_tail.h"
 
@@ -114,33 +115,11 @@ void NoteBreak(int signalNumber, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code == SI_KERNEL) g_breakToPass = signalNumber;
 }
 
+// Notes the breaks (held but during the waits) and passes one on to the program.
 class BreaksPassedOn {
  public:
-  BreaksPassedOn() {
-    g_breakToPass = 0;
-    struct sigaction note {};
-    note.sa_sigaction = NoteBreak;
-    note.sa_flags = SA_SIGINFO;
-    sigemptyset(&note.sa_mask);
-    sigset_t breaks;
-    sigemptyset(&breaks);
-    sigaddset(&breaks, SIGINT);
-    sigaddset(&breaks, SIGQUIT);
-    sigprocmask(SIG_BLOCK, &breaks, &savedMask_);
-    waitMask_ = savedMask_;
-    sigdelset(&waitMask_, SIGINT);
-    sigdelset(&waitMask_, SIGQUIT);
-    sigaction(SIGINT, &note, &savedInterrupt_);
-    sigaction(SIGQUIT, &note, &savedQuit_);
-  }
-  ~BreaksPassedOn() {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-    sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
-  }
-  BreaksPassedOn(const BreaksPassedOn&) = delete;
-  BreaksPassedOn& operator=(const BreaksPassedOn&) = delete;
-  const sigset_t* WaitMask() const { return &waitMask_; }
+  BreaksPassedOn() : handled_(NoteAction(), true) {}
+  const sigset_t* WaitMask() const { return handled_.MaskLettingBreaksIn(); }
   void PassTo(pid_t group) {
     int signalNumber = g_breakToPass;
     g_breakToPass = 0;
@@ -148,10 +127,15 @@ class BreaksPassedOn {
   }
 
  private:
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedQuit_ {};
-  sigset_t savedMask_{};
-  sigset_t waitMask_{};
+  static struct sigaction NoteAction() {
+    g_breakToPass = 0;
+    struct sigaction note {};
+    note.sa_sigaction = NoteBreak;
+    note.sa_flags = SA_SIGINFO;
+    sigemptyset(&note.sa_mask);
+    return note;
+  }
+  BreaksHandled handled_;
 };
 
 // What one read gives: more may come, nothing now (kNoneNow), or never again.

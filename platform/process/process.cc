@@ -32,28 +32,6 @@ std::vector<char*> PointerList(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Ignores SIGINT and SIGQUIT for its lifetime, as system(3) does while it waits.
-class IgnoreBreaks {
- public:
-  IgnoreBreaks() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-  }
-  ~IgnoreBreaks() {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
-  IgnoreBreaks(const IgnoreBreaks&) = delete;
-  IgnoreBreaks& operator=(const IgnoreBreaks&) = delete;
-
- private:
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedQuit_ {};
-};
-
 // The spawn attributes every program gets, freed on every way out.
 class SpawnAttributes {
  public:
@@ -93,7 +71,7 @@ ProgramResult RunOnTheTerminal(Terminal* terminal, const std::string& path, char
   int error;
   int status = 0;
   {
-    IgnoreBreaks ignoreBreaks;
+    BreaksHandled breaksIgnored(IgnoringAction(), false);
     pid_t child = 0;
     error = posix_spawn(&child, path.c_str(), nullptr, attributes.Get(), argv, envp);
     if (error == 0) {
@@ -166,7 +144,7 @@ ProgramResult RunRelayingTheTranscript(const std::string& path, char* const* arg
     posix_spawn_file_actions_adddup2(&actions, programEnd.Get(), STDERR_FILENO);
   }
   SpawnAttributes attributes(false);
-  IgnoreBreaks ignoreBreaks;
+  BreaksHandled breaksIgnored(IgnoringAction(), false);
   pid_t child = 0;
   int error = posix_spawn(&child, path.c_str(), &actions, attributes.Get(), argv, envp);
   posix_spawn_file_actions_destroy(&actions);
@@ -249,12 +227,6 @@ DosStatus HostProgramRunner::CheckStart(std::string_view dosPath,
     return HostErrorStatus(errno, HostCall::kStart, program.hostPath);
   }
   return {};
-}
-
-std::string SignalName(int signalNumber) {
-  const char* abbreviation = sigabbrev_np(signalNumber);
-  if (abbreviation == nullptr) return "signal " + std::to_string(signalNumber);
-  return std::string("SIG") + abbreviation;
 }
 
 }  // namespace cdonline

@@ -49,7 +49,4 @@ class HostProgramRunner : public ProgramRunner {
   KeepApart apart_;
 };
 
-// "SIGINT" for 2, and so on; "signal N" for one without a name.
-std::string SignalName(int signalNumber);
-
 }  // namespace cdonline

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "tests/support/case_name.h"
 
 #include "app/end_text.h"
@@ -333,6 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
                   53,
                   "; no record was changed; the interpreter was ended by signal 25 (SIGXFSZ); its "
                   "own message is above the report"},
+        // A real-time signal by its place after SIGRTMIN, as the line of a held signal says.
+        CheckCase{"RealTimeSignalOnTheTerminal",
+                  {.signalNumber = SIGRTMIN + 2, .lastLines = {}},
+                  false,
+                  53,
+                  "; no record was changed; the interpreter was ended by signal " +
+                      std::to_string(SIGRTMIN + 2) +
+                      " (SIGRTMIN+2); its own message is above the report"},
         CheckCase{"LastLinesRelayed",
                   {.exitCode = 1,
                    .outputSeen = true,

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include "platform/base/signals.h"
 #include "platform/process/reduced_environment.h"
 #include "tests/support/case_name.h"
 
@@ -178,20 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutputBeforeTheEnd,
 // have reached it by then. SIGINT and SIGQUIT are ignored here as cdonline ignores them.
 class BreakSentByKill : public ApartPrograms, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-  }
-  void TearDown() override {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
+  void SetUp() override { ignored_.emplace(IgnoringAction(), false); }
+  void TearDown() override { ignored_.reset(); }
 
  private:
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedQuit_ {};
+  std::optional<BreaksHandled> ignored_;
 };
 
 TEST_P(BreakSentByKill, IsNotPassedOn) {
