@@ -1,6 +1,6 @@
 // What the files of the FAREA.DAT unit share (area_open, area_run_lock, area_transfer,
-// area_close, area_owner): the host's files, the current session and the two ways a failed
-// call ends the run. Not for callers of the unit.
+// area_close, area_owner): the host's files, the current session and the run lock. Not for
+// callers of the unit.
 #pragma once
 
 #include "areadb/area_session.h"
@@ -13,10 +13,6 @@ using OpenFile = AreaSession::OpenFile;
 
 inline DosFileSystem& Files() { return CurrentServices().files; }
 inline AreaSession& Session() { return CurrentSession(); }
-
-inline void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
-  if (!status.Ok()) RaiseDosFailure(status, location);
-}
 
 // The run's first opening: the lock, and which file the run works on from now on
 // (area_run_lock.cc).

@@ -40,13 +40,6 @@ constexpr std::int64_t kPartLength = kRecordsPerPart * static_cast<std::int64_t>
 constexpr size_t kReadPiece = 16 * 1024;
 constexpr size_t kCompareBuffer = 128 * 1024;
 
-// The outcome of a call on a compared file; a failure ends the run at `location`.
-template <typename Result>
-Result Checked(Result result, ErrorLocation location) {
-  if (!result.status.Ok()) RaiseDosFailure(result.status, location);
-  return result;
-}
-
 // The digest of the records a pass took in.
 using DigestState = std::unique_ptr<XXH3_state_t, DigestStateFree>;
 
@@ -163,8 +156,12 @@ bool BackupHasSameBytes(AreaFileReader& data, AreaFileReader& backup, std::int64
     // No more than is left, so that the last piece needs no read at the end of the file.
     auto piece =
         static_cast<size_t>(std::min(length - offset, static_cast<std::int64_t>(expected.size())));
-    size_t got = Checked(data.ReadAt(offset, expected.first(piece)), kDataFileUnreadable).count;
-    size_t gotCopy = Checked(backup.ReadAt(offset, copied.first(piece)), kBackupUnreadable).count;
+    auto read = data.ReadAt(offset, expected.first(piece));
+    FailUnlessOk(read.status, kDataFileUnreadable);
+    auto readCopy = backup.ReadAt(offset, copied.first(piece));
+    FailUnlessOk(readCopy.status, kBackupUnreadable);
+    size_t got = read.count;
+    size_t gotCopy = readCopy.count;
     if (got == 0 || gotCopy != got ||
         !std::equal(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(got),
                     copied.begin())) {
@@ -212,9 +209,9 @@ namespace {
 
 void CheckBackup() {
   AreaFileReader backup(CurrentServices().files, BackupFilePath());
-  if (!backup.OpenStatus().Ok()) RaiseDosFailure(backup.OpenStatus(), kBackupUnreadable);
+  FailUnlessOk(backup.OpenStatus(), kBackupUnreadable);
   AreaFileReader data(CurrentServices().files, AreaFilePath());
-  if (!data.OpenStatus().Ok()) RaiseDosFailure(data.OpenStatus(), kDataFileUnreadable);
+  FailUnlessOk(data.OpenStatus(), kDataFileUnreadable);
   RequireTheRunsAreaFile(data.Identity());
   // A second name of the database itself is no backup: it changes with every record.
   if (backup.Identity() == data.Identity()) {
@@ -223,8 +220,12 @@ void CheckBackup() {
                  "not a copy");
   }
   if (backup.IsDevice() || data.IsDevice()) RaiseFailure(kNotACopy, kBackupDiffers);
-  std::int64_t length = Checked(data.Length(), kDataFileUnreadable).length;
-  if (Checked(backup.Length(), kBackupUnreadable).length != length) {
+  auto dataLength = data.Length();
+  FailUnlessOk(dataLength.status, kDataFileUnreadable);
+  std::int64_t length = dataLength.length;
+  auto copyLength = backup.Length();
+  FailUnlessOk(copyLength.status, kBackupUnreadable);
+  if (copyLength.length != length) {
     RaiseFailure(kNotACopy, kBackupDiffers);
   }
   if (BackupIsACloneOfWhatWasRead(backup, data)) return;
@@ -267,7 +268,7 @@ void RunCommand(const std::string& commandText) {
   // The whole command text is passed: this host has no limit on a command tail.
   ProgramResult result =
       CurrentServices().runner.Run(interpreter, {"/C", commandText}, environment);
-  if (!result.Ok()) RaiseDosFailure(result.status, kInterpreterFailed);
+  FailUnlessOk(result.status, kInterpreterFailed);
   CurrentSession().interpreterEnd = result.end;
 }
 
@@ -277,7 +278,7 @@ void CheckInterpreterStart() {
   if (interpreter == nullptr) RaiseFailure(ErrorNumber::kIllegalFunctionCall, kNoComspec);
   if (HasBadNameCharacter(interpreter)) RaiseFailure(ErrorNumber::kBadFileName, kInterpreterFailed);
   DosStatus status = CurrentServices().runner.CheckStart(interpreter, environment);
-  if (!status.Ok()) RaiseDosFailure(status, kInterpreterFailed);
+  FailUnlessOk(status, kInterpreterFailed);
 }
 
 const ProgramEnd& InterpreterEnd() { return CurrentSession().interpreterEnd; }

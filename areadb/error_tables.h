@@ -18,4 +18,9 @@ ErrorNumber ErrorNumberOf(const DosStatus& status);
 [[noreturn]] void RaiseDosFailure(const DosStatus& status, ErrorLocation location,
                                   std::string detail = {});
 
+// Ends the run as RaiseDosFailure does where the call failed; nothing where it succeeded.
+inline void FailUnlessOk(const DosStatus& status, ErrorLocation location) {
+  if (!status.Ok()) RaiseDosFailure(status, location);
+}
+
 }  // namespace cdonline
