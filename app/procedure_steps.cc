@@ -46,6 +46,37 @@ bool OpenTheRunsFileToRead() {
   return true;
 }
 
+void AnnounceLongStep(int lineEndsBefore, const std::function<void()>& printTitle) {
+  EndLines(lineEndsBefore);
+  printTitle();
+  EndLines(2);
+  PrintText("Please wait...");
+  EndLine();
+  ShowPendingOutput();
+}
+
+void AnnounceLongStep(int lineEndsBefore, std::string_view title) {
+  AnnounceLongStep(lineEndsBefore, [title] { PrintText(title); });
+}
+
+void RewriteRecords(ErrorLocation counterOverflow, const std::function<bool()>& isToChange,
+                    const std::function<void()>& change) {
+  EndingSignalsHeld held(SignalsHeldInUpdate);
+  OpenAreaFile();
+  ForEachRecord(counterOverflow, [&](std::int16_t n) {
+    PrintText("Processing File Area #");
+    PrintNumber(n);
+    EndLine();
+    ReadArea(n);
+    if (isToChange()) {
+      change();
+      WriteArea(n);
+      ++RecordsChanged;
+    }
+  });
+  CloseAreaFile();
+}
+
 bool AnswerIsYes(RunOutcome noAnswer, bool yes) {
   if (yes) return true;
   WaitForKey();
@@ -55,12 +86,7 @@ bool AnswerIsYes(RunOutcome noAnswer, bool yes) {
 }
 
 void BackUpDatabase() {
-  EndLines(2);
-  PrintText("Backing up FAREA.DAT to FAREA.006...");
-  EndLines(2);
-  PrintText("Please wait...");
-  EndLine();
-  ShowPendingOutput();
+  AnnounceLongStep(2, "Backing up FAREA.DAT to FAREA.006...");
   RequireTrustedInterpreter();
   BackupAreaFile();
   ClearScreen();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "app/termination.h"
 #include "platform/base/run_end.h"
@@ -36,6 +38,19 @@ void ForEachRecord(ErrorLocation counterOverflow, Body body) {
     if (n == AreaCount) return;
   }
 }
+
+// A long step's announcement, shown at once so that it stays on the screen while the step
+// runs: `lineEndsBefore` line ends, the title (what `printTitle` prints), a blank line and
+// "Please wait...".
+void AnnounceLongStep(int lineEndsBefore, const std::function<void()>& printTitle);
+void AnnounceLongStep(int lineEndsBefore, std::string_view title);
+
+// The update pass over FAREA.DAT: every record read under its progress line, and each that
+// `isToChange` picks changed by `change`, written back and counted in RecordsChanged. A request
+// to end (SIGTERM, SIGHUP, ...) waits until the last record is written and the file flushed, so
+// that the update is never left half done; a failure still ends the run at once.
+void RewriteRecords(ErrorLocation counterOverflow, const std::function<bool()>& isToChange,
+                    const std::function<void()>& change);
 
 // The start of the first pass: works as MWORK's owner where root runs the job, fixes the run's
 // file and takes the run lock (both to the end of the run), and sets AreaCount. Leaves the file

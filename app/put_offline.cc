@@ -27,12 +27,7 @@ struct OnlineAreas {
 // The one pass before the backup, which also takes the backup's digest so that the check of
 // the backup has to read only the copy.
 OnlineAreas FindOnlineAreas() {
-  EndLines(4);
-  PrintText("Checking FAREA.DAT for online CD-ROM areas...");
-  EndLines(2);
-  PrintText("Please wait...");
-  EndLine();
-  ShowPendingOutput();
+  AnnounceLongStep(4, "Checking FAREA.DAT for online CD-ROM areas...");
   OpenTheRunsFile();
   OnlineAreas found;
   OpenAreaFile();
@@ -70,24 +65,12 @@ bool OperatorConfirms(const OnlineAreas& found, const RunOptions& options) {
   return AnswerIsYes(RunOutcome::kOfflineNoAnswer, options.yes);
 }
 
+// Every online CD-ROM area offline under CdNumber.
 void PutAreasOffline() {
-  // A request to end (SIGTERM, SIGHUP, ...) waits until every online CD-ROM area is offline and
-  // the file flushed; a failure of the update still ends the run at once.
-  EndingSignalsHeld held(SignalsHeldInUpdate);
-  OpenAreaFile();
-  ForEachRecord(kOfflineUpdateCounter, [](std::int16_t n) {
-    PrintText("Processing File Area #");
-    PrintNumber(n);
-    EndLine();
-    ReadArea(n);
-    if (IsOnlineCdRomArea()) {
-      SetOfflineFlag(1);
-      SetOfflineCdNumber(CdNumber);
-      WriteArea(n);
-      ++RecordsChanged;
-    }
+  RewriteRecords(kOfflineUpdateCounter, IsOnlineCdRomArea, [] {
+    SetOfflineFlag(1);
+    SetOfflineCdNumber(CdNumber);
   });
-  CloseAreaFile();
 }
 
 }  // namespace

@@ -16,12 +16,7 @@ using namespace locations;
 namespace {
 
 bool AnyCdRomAreaOnline() {
-  EndLines(4);
-  PrintText("Checking FAREA.DAT to see if there is already an online CD...");
-  EndLines(2);
-  PrintText("Please wait...");
-  EndLine();
-  ShowPendingOutput();
+  AnnounceLongStep(4, "Checking FAREA.DAT to see if there is already an online CD...");
   OpenTheRunsFile();
   OpenAreaFile();
   bool found = false;
@@ -47,14 +42,11 @@ bool OperatorConfirms(const RunOptions& options) {
 
 bool DiscExists() {
   ClearScreen();
-  EndLines(4);
-  PrintText("Checking to see if Offline CD #");
-  PrintNumber(CdNumber);
-  PrintText("exists in the files database...");
-  EndLines(2);
-  PrintText("Please wait...");
-  EndLine();
-  ShowPendingOutput();
+  AnnounceLongStep(4, [] {
+    PrintText("Checking to see if Offline CD #");
+    PrintNumber(CdNumber);
+    PrintText("exists in the files database...");
+  });
   bool found = false;
   OpenAreaFile();
   StartBackupDigest();  // so that the check of the backup has to read only the copy
@@ -67,24 +59,14 @@ bool DiscExists() {
   return found;
 }
 
+// Every area of the disc online again, with no offline disc number.
 void PutAreasOnline() {
-  // A request to end (SIGTERM, SIGHUP, ...) waits until the disc is wholly online and flushed,
-  // so it never leaves it half online; a failure of the update still ends the run at once.
-  EndingSignalsHeld held(SignalsHeldInUpdate);
-  OpenAreaFile();
-  ForEachRecord(kUpdateCounter, [](std::int16_t n) {
-    PrintText("Processing File Area #");
-    PrintNumber(n);
-    EndLine();
-    ReadArea(n);
-    if (GetOfflineCdNumber() == CdNumber) {
-      SetOfflineFlag(0);
-      SetOfflineCdNumber(0);
-      WriteArea(n);
-      ++RecordsChanged;
-    }
-  });
-  CloseAreaFile();
+  RewriteRecords(
+      kUpdateCounter, [] { return GetOfflineCdNumber() == CdNumber; },
+      [] {
+        SetOfflineFlag(0);
+        SetOfflineCdNumber(0);
+      });
 }
 
 }  // namespace
