@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "areadb/area_file.h"
+#include "areadb/area_record.h"
 #include "platform/services/host_services.h"
 
 namespace cdonline {
@@ -19,6 +20,7 @@ AreaSession::AreaSession() {
   g_session = this;
   AreaFileNumber = 0;
   DrivePrefix.clear();
+  AreaBuffer.fill(0);
 }
 
 AreaSession::~AreaSession() {
@@ -35,6 +37,7 @@ AreaSession::~AreaSession() {
   }
   AreaFileNumber = 0;
   DrivePrefix.clear();
+  AreaBuffer.fill(0);
   g_session = nullptr;
 }
 

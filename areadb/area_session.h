@@ -54,10 +54,11 @@ class AreaSession {
   };
 
   // Becomes the current session (one at a time: a second one throws std::logic_error), with
-  // no open files, AreaFileNumber 0 and an empty DrivePrefix.
+  // no open files, AreaFileNumber 0, an empty DrivePrefix and AreaBuffer all zero.
   AreaSession();
   // Closes what is still open and releases the run lock (what that reports can change nothing
-  // of a run that is ending), then is no longer current; AreaFileNumber 0, DrivePrefix empty.
+  // of a run that is ending), then is no longer current; AreaFileNumber 0, DrivePrefix empty,
+  // AreaBuffer all zero.
   ~AreaSession();
   AreaSession(const AreaSession&) = delete;
   AreaSession& operator=(const AreaSession&) = delete;

@@ -57,6 +57,7 @@ TEST(RunScope, StartsFromNothingWhateverTheLastRunLeft) {
     RunCommand("copy");  // the interpreter was killed
     StartBackupDigest();
     PrintText("left behind");
+    AreaBuffer.fill(0x5A);  // the last record it read
   }
   TestHost second({40, 12}, nullptr, HostInstall::kByTheRun);
   RunScope run(second.host);
@@ -64,6 +65,7 @@ TEST(RunScope, StartsFromNothingWhateverTheLastRunLeft) {
   EXPECT_EQ(AreaCount, 0);
   EXPECT_EQ(RecordsChanged, 0);
   EXPECT_EQ(DrivePrefix, "");
+  EXPECT_EQ(AreaBuffer, AreaRecord{}) << "the last run's record";
   EXPECT_EQ(second.files.OpenHandles(), 0);
   EXPECT_EQ(InterpreterEnd().signalNumber, 0);
   EXPECT_FALSE(CurrentSession().digest.state) << "the last run's digest";
