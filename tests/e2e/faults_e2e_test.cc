@@ -242,7 +242,9 @@ struct KillCase {
 
 class KilledMidRun : public Faults, public ::testing::WithParamInterface<KillCase> {};
 
-// 4000 records, disc 7 at every even one: 2000 writes in the update pass.
+// 4000 records, disc 7 at every even one: 2000 writes in the update pass. The recovery the
+// manual and the guide give, the same command again with --yes and no input, puts the rest of
+// the disc online (where the kill left none of it offline, it ends 1: the disc is not there).
 TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
   MakeDirectory(Work());
   const std::vector<std::uint8_t> before = SpreadDatabase(4000, 2);
@@ -259,6 +261,9 @@ TEST_P(KilledMidRun, LeavesEveryRecordWholeAndTheBackupWhole) {
     ASSERT_EQ(RecordOf(after, n), updated ? PutOnline(old) : old) << "record " << n;
   }
   EXPECT_EQ(ReadBytes(BackupFile()), before) << "the backup is the whole old database";
+  PlainRun again = RunPlain({CdonlineProgram(), "C:", "7", "--yes"}, Environment(), "");
+  EXPECT_EQ(again.exitStatus, GetParam().writesDone == 2000 ? 1 : 0) << again.errors;
+  EXPECT_EQ(ReadBytes(DataFile()), DiscSevenOnline(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(

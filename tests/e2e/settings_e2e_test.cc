@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/other_users.h"
@@ -65,20 +68,28 @@ std::string WhyNoSettingsNamespace() {
 }
 
 // `program` (all its arguments given with it, under env -i) in a mount namespace of its own
-// where the settings directory is `directory`.
-std::vector<std::string> WithSettingsIn(const std::string& directory,
-                                        const std::vector<std::string>& program) {
-  std::vector<std::string> arguments = {"/usr/bin/unshare",
-                                        "--mount",
-                                        "--propagation",
-                                        "private",
-                                        "/bin/sh",
-                                        "-c",
-                                        "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
-                                        directory,
-                                        kSettingsDirectory,
-                                        "/usr/bin/env",
-                                        "-i"};
+// where the settings directory is `directory`, and each directory of `binds` (a source and the
+// place it is mounted on) is in its place as well.
+std::vector<std::string> WithSettingsIn(
+    const std::string& directory, const std::vector<std::string>& program,
+    const std::vector<std::pair<std::string, std::string>>& binds = {}) {
+  std::vector<std::string> arguments = {
+      "/usr/bin/unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "/bin/sh",
+      "-c",
+      "while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$2\" || exit 125; shift 2; done; "
+      "shift && exec \"$@\"",
+      "sh",
+      directory,
+      kSettingsDirectory};
+  for (const auto& [source, target] : binds) {
+    arguments.push_back(source);
+    arguments.push_back(target);
+  }
+  arguments.insert(arguments.end(), {"--", "/usr/bin/env", "-i"});
   arguments.insert(arguments.end(), program.begin(), program.end());
   return arguments;
 }
@@ -374,69 +385,239 @@ std::vector<std::string> GuideLines() {
   return lines;
 }
 
-// The guide's cron line runs as written: under cron's small environment, with nothing but the
-// settings file to name the drive and the interpreter, as the user the line names (nobody
-// here, on nobody's MWORK, where the guide's host has bbs).
-TEST(OperatorsGuide, CronLineRunsAsWrittenUnderCronsEnvironment) {
-  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
-  if (std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+// The guide's files, each the indented block after the line that names it ("`/etc/...`:"),
+// by the path it names.
+std::map<std::string, std::string> GuideFiles() {
+  const std::regex fileName(R"(`(/etc/[A-Za-z0-9@._/-]+)`:$)");
+  std::vector<std::string> lines = GuideLines();
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    if (!std::regex_search(lines[i], match, fileName)) continue;
+    std::string text;
+    size_t at = i + 1;
+    while (at < lines.size() && lines[at].empty()) ++at;
+    for (; at < lines.size() && (lines[at].empty() || lines[at].starts_with("    ")); ++at) {
+      text += lines[at].empty() ? "\n" : lines[at].substr(4) + "\n";
+    }
+    while (text.ends_with("\n\n")) text.pop_back();
+    files[match[1].str()] = text;
+  }
+  return files;
+}
+
+// The guide's cron lines (five time fields, the user, the command), each with its command.
+std::vector<std::string> GuideCronCommands() {
   const std::regex cronLine(R"(^    ([0-9*/,-]+ ){5}([a-z]+) (.*)$)");
   std::vector<std::string> commands;
   for (const std::string& line : GuideLines()) {
     std::smatch match;
     if (std::regex_match(line, match, cronLine)) commands.push_back(match[3]);
   }
-  ASSERT_EQ(commands.size(), 1u) << "the guide has one cron line";
-  ScratchDir dir;
-  WriteDatabase(dir.path(), DiscsAllOffline());
-  MakeDirectory(dir / "etc");
-  MakeDirectory(dir / "bin");
-  ASSERT_EQ(symlink(CdonlineProgram().c_str(), (dir / "bin/cdonline").c_str()), 0);
-  std::string settings = Filled(kHostLayout, dir.path());
-  WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
-  GiveToNobody(dir.path());
-  std::vector<std::string> asCronRunsIt = {"/usr/sbin/runuser",
-                                           "-u",
-                                           "nobody",
-                                           "--",
-                                           "/usr/bin/env",
-                                           "-i",
-                                           "SHELL=/bin/sh",
-                                           "HOME=/",
-                                           "LOGNAME=nobody",
-                                           "PATH=" + (dir / "bin") + ":/usr/bin:/bin",
-                                           "/bin/sh",
-                                           "-c",
-                                           commands.front()};
-  PlainRun run = RunPlain(WithSettingsIn(dir / "etc", asCronRunsIt), kSystemPath);
-  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
+  return commands;
 }
 
-// The guide's systemd units, each the indented block after the line that names its file, pass
-// systemd-analyze verify (which needs no running systemd).
+std::string TextOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The files of the guide's scheduled swap are those the package installs with its examples,
+// byte for byte.
+TEST(OperatorsGuide, ShowsTheExampleFilesAsTheyAreInstalled) {
+  const std::map<std::string, std::string> examples = {
+      {"/etc/cron.d/cdonline", "cdonline.cron"},
+      {"/etc/systemd/system/cdonline-swap.service", "cdonline-swap.service"},
+      {"/etc/systemd/system/cdonline-swap.timer", "cdonline-swap.timer"}};
+  std::map<std::string, std::string> files = GuideFiles();
+  for (const auto& [path, example] : examples) {
+    ASSERT_EQ(files.count(path), 1u) << "the guide shows no " << path;
+    EXPECT_EQ(files[path], TextOf(ReadBytes(std::string(EXAMPLES_SOURCE) + "/" + example))) << path;
+  }
+}
+
+// The tree a scheduled swap runs on: FAREA.DAT with one online CD-ROM area (the disc in the
+// drive, 12) and disc 7 offline, the settings file, and the programs in a directory that
+// stands for /usr/local/bin; all of it nobody's, as the guide's host has it bbs's.
+struct SwapTree {
+  SwapTree() {
+    WriteDatabase(dir.path(), DiscsWithOneOnline());
+    MakeDirectory(dir / "etc");
+    MakeDirectory(dir / "bin");
+    for (const std::string& program : {CdonlineProgram(), CdofflineProgram()}) {
+      std::string name = program.substr(program.rfind('/') + 1);
+      EXPECT_EQ(symlink(program.c_str(), (dir / "bin/" + name).c_str()), 0);
+    }
+    // A stand-in for logger(1): what it is given goes to a file, not to the host's log.
+    WriteBytes(dir / "logged", {});
+    WriteScript(dir / "bin/logger",
+                "printf '%s\\n' \"$*\" >> " + (dir / "logged") + " && cat >> " + (dir / "logged"));
+    std::string settings = Filled(kHostLayout, dir.path());
+    WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
+    GiveToNobody(dir.path());
+  }
+
+  // The command, run by /bin/sh as nobody with only `environment`, with the settings file
+  // and the programs in /usr/local/bin.
+  PlainRun Run(const std::vector<std::string>& environment,
+               const std::vector<std::string>& command) {
+    std::vector<std::string> asNobody = {"/usr/sbin/runuser", "-u", "nobody", "--",
+                                         "/usr/bin/env",      "-i"};
+    asNobody.insert(asNobody.end(), environment.begin(), environment.end());
+    asNobody.insert(asNobody.end(), command.begin(), command.end());
+    return RunPlain(WithSettingsIn(dir / "etc", asNobody, {{dir / "bin", "/usr/local/bin"}}),
+                    kSystemPath);
+  }
+
+  std::vector<std::uint8_t> Database() { return ReadBytes(dir / "MWORK/FAREA.DAT"); }
+
+  ScratchDir dir;
+};
+
+// The database after the swap: the area that was online is offline as disc 12, disc 7 online.
+std::vector<std::uint8_t> SwappedTwelveForSeven() {
+  return DiscSevenOnline(
+      Database({OfflineCdArea(7, "seven a"), OfflineCdArea(12, "online"), OfflineCdArea(3, "three"),
+                LocalArea(0, "local"), OfflineCdArea(7, "seven b")}));
+}
+
+// What the second run of a swap says, its end: cdoffline's --yes declined, the number in use.
+const std::string kNumberInUse =
+    "and --yes does not answer whether to put more areas offline under a number in use: choose "
+    "another number, or answer the question without --yes; nothing changed\n";
+
+// Why the guide's scheduled swap cannot be run here, or empty.
+std::string WhyNoSwap() {
+  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) return why;
+  if (std::string why = WhyNotAsNobody(); !why.empty()) return why;
+  if (access("/usr/local/bin", F_OK) != 0) return "no /usr/local/bin to mount the programs on";
+  return {};
+}
+
+// The guide's cron lines run as written, twice in a row: under cron's small environment (with
+// the PATH its cron file sets, but for a line that names the programs by their full paths,
+// which has cron's own), with nothing but the settings file to name the drive and the
+// interpreter, the programs in /usr/local/bin, as the user the line names (nobody here, on
+// nobody's MWORK, where the guide's host has bbs). The first run swaps the discs; the second
+// changes nothing, ends 1 and says why, in the output or in what logger was given.
+TEST(OperatorsGuide, ScheduledSwapFromCronIsRightEveryTimeItRuns) {
+  if (std::string why = WhyNoSwap(); !why.empty()) GTEST_SKIP() << why;
+  std::string cronFile = GuideFiles()["/etc/cron.d/cdonline"];
+  std::smatch path;
+  ASSERT_TRUE(std::regex_search(cronFile, path, std::regex("^PATH=.*$", std::regex::multiline)))
+      << "the guide's cron file sets no PATH";
+  std::vector<std::string> commands = GuideCronCommands();
+  ASSERT_EQ(commands.size(), 3u)
+      << "the guide has the swap's line, the same by full paths and the same through logger";
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    SwapTree tree;
+    std::vector<std::string> asCronRunsIt = {
+        "SHELL=/bin/sh", "HOME=/", "LOGNAME=nobody",
+        command.starts_with("/") ? "PATH=/usr/bin:/bin" : path.str()};
+    bool throughLogger = command.find("| logger") != std::string::npos;
+    PlainRun first = tree.Run(asCronRunsIt, {"/bin/sh", "-c", command});
+    EXPECT_EQ(first.exitStatus, 0) << first.output << first.errors;
+    std::vector<std::uint8_t> swapped = tree.Database();
+    EXPECT_EQ(swapped, SwappedTwelveForSeven());
+    PlainRun second = tree.Run(asCronRunsIt, {"/bin/sh", "-c", command});
+    EXPECT_EQ(second.exitStatus, throughLogger ? 0 : 1) << second.output << second.errors;
+    EXPECT_EQ(tree.Database(), swapped) << "the second run changed FAREA.DAT";
+    std::string said = throughLogger ? TextOf(ReadBytes(tree.dir / "logged")) : second.errors;
+    EXPECT_NE(said.find(kNumberInUse), std::string::npos) << said;
+    if (throughLogger) {
+      EXPECT_EQ(said.rfind("-t cdonline-swap\n", 0), 0u) << said;
+    }
+  }
+}
+
+// The guide's service, run as systemd runs a oneshot service: its ExecStart commands in turn,
+// each while the one before ended 0, as its User, in the environment systemd gives a system
+// service, the programs found by name in /usr/local/bin. Started twice in a row, the first
+// swaps the discs and the second changes nothing and ends 1, saying why.
+TEST(OperatorsGuide, ScheduledSwapFromTheServiceIsRightEveryTimeItRuns) {
+  if (std::string why = WhyNoSwap(); !why.empty()) GTEST_SKIP() << why;
+  std::istringstream unit(GuideFiles()["/etc/systemd/system/cdonline-swap.service"]);
+  std::vector<std::vector<std::string>> commands;
+  for (std::string line; std::getline(unit, line);) {
+    if (!line.starts_with("ExecStart=")) continue;
+    std::istringstream words(line.substr(10));
+    commands.emplace_back(std::istream_iterator<std::string>(words),
+                          std::istream_iterator<std::string>());
+  }
+  ASSERT_EQ(commands.size(), 2u) << "the service has cdoffline's and cdonline's commands";
+  SwapTree tree;
+  auto start = [&tree, &commands] {
+    PlainRun last;
+    for (const std::vector<std::string>& command : commands) {
+      last =
+          tree.Run({"PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"}, command);
+      if (last.exitStatus != 0) break;
+    }
+    return last;
+  };
+  PlainRun first = start();
+  EXPECT_EQ(first.exitStatus, 0) << first.output << first.errors;
+  std::vector<std::uint8_t> swapped = tree.Database();
+  EXPECT_EQ(swapped, SwappedTwelveForSeven());
+  PlainRun second = start();
+  EXPECT_EQ(second.exitStatus, 1) << second.output << second.errors;
+  EXPECT_EQ(tree.Database(), swapped) << "the second start changed FAREA.DAT";
+  EXPECT_NE(second.errors.find(kNumberInUse), std::string::npos) << second.errors;
+}
+
+// The guide's systemd units pass systemd-analyze verify (which needs no running systemd), the
+// programs they name found in /usr/local/bin as systemd finds them.
 TEST(OperatorsGuide, SystemdUnitsPassVerify) {
   if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze here";
-  const std::regex unitName(R"(`/etc/systemd/system/([A-Za-z0-9@._-]+)`:$)");
-  std::vector<std::string> lines = GuideLines();
-  ScratchDir dir;
+  if (std::string why = WhyNoSwap(); !why.empty()) GTEST_SKIP() << why;
+  SwapTree tree;
   std::vector<std::string> verify = {"/usr/bin/systemd-analyze", "verify"};
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::smatch match;
-    if (!std::regex_search(lines[i], match, unitName)) continue;
-    std::string unit;
-    size_t at = i + 1;
-    while (at < lines.size() && lines[at].empty()) ++at;
-    for (; at < lines.size() && (lines[at].empty() || lines[at].starts_with("    ")); ++at) {
-      unit += lines[at].empty() ? "\n" : lines[at].substr(4) + "\n";
-    }
-    WriteBytes(dir / match[1].str(), {unit.begin(), unit.end()});
-    verify.push_back(dir / match[1].str());
+  for (const auto& [path, text] : GuideFiles()) {
+    if (!path.starts_with("/etc/systemd/system/")) continue;
+    std::string file = tree.dir / path.substr(path.rfind('/') + 1);
+    WriteBytes(file, {text.begin(), text.end()});
+    verify.push_back(file);
   }
   ASSERT_EQ(verify.size(), 4u) << "the guide has a service and a timer";
-  PlainRun run = RunPlain(verify, kSystemPath);
+  PlainRun run =
+      RunPlain(WithSettingsIn(tree.dir / "etc", verify, {{tree.dir / "bin", "/usr/local/bin"}}),
+               kSystemPath);
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
+}
+
+// The guide's restore gives FAREA.DAT the backup's bytes and keeps its own mode, though a run
+// under umask 077 made the backup 0600; run as written, with its /srv/bbs the test's tree.
+TEST(OperatorsGuide, RestoreKeepsTheDatabasesMode) {
+  if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
+  std::vector<std::string> restores;
+  for (const std::string& line : GuideLines()) {
+    if (line.starts_with("    cp ") && line.find("FAREA.006") != std::string::npos) {
+      restores.push_back(line.substr(4));
+    }
+  }
+  ASSERT_EQ(restores.size(), 1u) << "the guide has one restore";
+  ScratchDir dir;
+  std::string bbs = dir / "srv/bbs";
+  MakeDirectory(dir / "srv");
+  MakeDirectory(bbs);
+  WriteDatabase(bbs, DiscsAllOffline());
+  ASSERT_EQ(chmod((bbs + "/MWORK/FAREA.DAT").c_str(), 0664), 0);
+  PlainRun run = RunPlain({"/bin/sh", "-c", "umask 077 && exec \"$0\" C: 7", CdonlineProgram()},
+                          JobEnvironment(bbs));
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  struct stat backup {};
+  ASSERT_EQ(stat((bbs + "/MWORK/FAREA.006").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0600u) << "the backup is as narrow as the run's umask";
+  MakeDirectory(dir / "etc");
+  PlainRun restore = RunPlain(
+      WithSettingsIn(dir / "etc",
+                     {"PATH=/usr/bin:/bin", "/bin/sh", "-c", "umask 077 && " + restores.front()},
+                     {{dir / "srv", "/srv"}}),
+      kSystemPath);
+  EXPECT_EQ(restore.exitStatus, 0) << restore.output << restore.errors;
+  EXPECT_EQ(ReadBytes(bbs + "/MWORK/FAREA.DAT"), DiscsAllOffline());
+  struct stat database {};
+  ASSERT_EQ(stat((bbs + "/MWORK/FAREA.DAT").c_str(), &database), 0);
+  EXPECT_EQ(database.st_mode & 07777, 0664u);
 }
 
 }  // namespace
