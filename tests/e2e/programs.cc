@@ -1,6 +1,7 @@
 #include "tests/e2e/programs.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -93,7 +94,25 @@ pid_t Spawn(const std::vector<std::string>& arguments,
 
 std::atomic<int> g_sessions{0};
 
+// Every test here runs the built programs, and each program takes what the settings file it was
+// built to read says. A build configured without a preset reads the host's own file: while that
+// file exists, its settings would reach every run, so each test is skipped and says why.
+class HostSettingsFileSkips : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (SETTINGS_FILE_OF_THE_BUILD || !std::filesystem::exists(CDONLINE_SETTINGS_FILE)) return;
+    GTEST_SKIP() << "this build reads the host's settings file " << CDONLINE_SETTINGS_FILE
+                 << ", which is there and would reach every run of the programs; a preset "
+                    "that runs the tests (cmake --preset ci) reads one of the build's own";
+  }
+};
+const bool g_skipsWithTheHostsSettings = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new HostSettingsFileSkips);
+  return true;
+}();
+
 }  // namespace
+
+bool SettingsFileOfTheBuild() { return SETTINGS_FILE_OF_THE_BUILD; }
 
 bool WaitUntil(const std::function<bool()>& condition) { return Eventually(condition); }
 

@@ -21,6 +21,11 @@ std::string ProcessStatText(pid_t pid);
 // The state letter in it (R running, S sleeping, T stopped, ...), or '?' once it is gone.
 char ProcessState(pid_t pid);
 
+// Whether the programs read a settings file of the build's own (under its build directory, as
+// the presets that run the tests configure), not the host's; where they read the host's and it
+// exists, every test of these programs is skipped, saying so.
+bool SettingsFileOfTheBuild();
+
 // Paths of the built programs.
 std::string CdonlineProgram();
 std::string CdofflineProgram();

@@ -1,7 +1,7 @@
-// The host's settings file on the built programs. The test build reads it at a path under its
-// build directory (CDONLINE_SETTINGS_FILE); each run here gets a mount namespace of its own in
-// which that directory is the test's scratch directory, so what one test writes there no
-// other program sees. Needs root and unshare; skipped otherwise.
+// The host's settings file on the built programs. The presets that run the tests have them
+// read one under the build directory (CDONLINE_SETTINGS_FILE); each run here gets a mount
+// namespace of its own in which that directory is the test's scratch directory, so what one
+// test writes there no other program sees. Needs root and unshare; skipped otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +59,7 @@ class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
 // Why the settings tests cannot run here, or empty.
 std::string WhyNoSettingsNamespace() {
   if (geteuid() != 0) return "a mount namespace for the settings file needs root";
-  if (!kSettingsFile.ends_with("/tests/settings/cdonline.conf")) {
+  if (!SettingsFileOfTheBuild()) {
     return "this build reads the host's own settings file, " + kSettingsFile;
   }
   PlainRun probe = RunPlain({"/usr/bin/unshare", "--mount", "/bin/true"}, kSystemPath);
