@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -92,7 +91,25 @@ pid_t Spawn(const std::vector<std::string>& arguments,
   return child;
 }
 
-std::atomic<int> g_sessions{0};
+// The processes of session `session` that have not ended (a zombie has done all it will do).
+std::vector<pid_t> ProcessesOfSession(pid_t session) {
+  std::vector<pid_t> processes;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::string text = ProcessStatText(pid);
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 1));
+    char state = '?';
+    pid_t parent = 0, group = 0, itsSession = 0;
+    if (fields >> state >> parent >> group >> itsSession && itsSession == session && state != 'Z') {
+      processes.push_back(pid);
+    }
+  }
+  return processes;
+}
 
 // Every test here runs the built programs, and each program takes what the settings file it was
 // built to read says. A build configured without a preset reads the host's own file: while that
@@ -287,12 +304,15 @@ int WaitingInput(const std::string& tty) {
 
 TmuxSession::TmuxSession(int width, int height, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment) {
-  std::string id = std::to_string(getpid()) + "-" + std::to_string(g_sessions++);
-  socket_ = "cdonline-test-" + id;
-  std::string base = "/tmp/cdonline-tmux-" + id;
-  statusFile_ = base + ".status";
-  sttyFile_ = base + ".stty";
-  pidFile_ = base + ".pid";
+  std::string pattern = (std::filesystem::temp_directory_path() / "cdonline-tmux-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+  // The server's socket is in the session's own directory, not tmux's shared one, so that it
+  // goes with the directory.
+  socket_ = directory_ + "/socket";
+  statusFile_ = directory_ + "/status";
+  sttyFile_ = directory_ + "/stty";
+  pidFile_ = directory_ + "/pid";
   std::string command = "env -i";
   for (const auto& [name, value] : environment) command += " " + ShellQuote(name + "=" + value);
   command += " TERM=\"$TERM\"";
@@ -307,12 +327,22 @@ TmuxSession::TmuxSession(int width, int height, const std::vector<std::string>& 
 }
 
 TmuxSession::~TmuxSession() {
+  // The window's processes are the session its shell leads. The server's end hangs up their
+  // terminal and they end, some writing as they go (a shell its history, perhaps into the
+  // test's directory): the test's files and this directory go only once they have, and what
+  // ignores the hangup is killed.
+  pid_t leader = std::atoi(Tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"}).c_str());
   Tmux({"kill-server"});
-  for (const std::string& file : {statusFile_, sttyFile_, pidFile_}) unlink(file.c_str());
+  if (leader > 0 && !Eventually([leader] { return ProcessesOfSession(leader).empty(); })) {
+    for (pid_t pid : ProcessesOfSession(leader)) kill(pid, SIGKILL);
+    Eventually([leader] { return ProcessesOfSession(leader).empty(); });
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv = {"/usr/bin/tmux", "-u", "-L", socket_};
+  std::vector<std::string> argv = {"/usr/bin/tmux", "-u", "-S", socket_};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::map<std::string, std::string> environment = {
       {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"TERM", "xterm-256color"}};

@@ -110,7 +110,8 @@ Started StartProgram(const std::vector<std::string>& arguments,
 // The bytes typed on terminal `tty` that no program has read yet; -1 when it cannot be told.
 int WaitingInput(const std::string& tty);
 
-// One tmux server of its own, one window of the given size running a command.
+// One tmux server of its own, one window of the given size running a command; its socket and
+// files are in a directory of its own, gone with the session once the window's processes are.
 class TmuxSession {
  public:
   TmuxSession(int width, int height, const std::vector<std::string>& arguments,
@@ -141,6 +142,7 @@ class TmuxSession {
   std::string Tmux(const std::vector<std::string>& arguments) const;
   // The window's rows, or its lines with wrapped rows joined.
   std::vector<std::string> Captured(bool joined) const;
+  std::string directory_;  // the socket and the files below, removed with them
   std::string socket_;
   std::string statusFile_;
   std::string sttyFile_;

@@ -16,6 +16,12 @@ std::string g_root;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (std::filesystem::temp_directory_path() / "cdonline-fuzz-XXXXXX").string();
   g_root = mkdtemp(pattern.data());
+  // libFuzzer ends a run that found nothing with exit(), which runs this; after a crash the
+  // tree stays, beside the input that caused it.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_root, ignored);
+  });
   for (const char* directory : {"MWORK", "mwork2", "Mwork2", "a/b/c", "a/B"}) {
     std::filesystem::create_directories(g_root + "/" + directory);
   }
