@@ -491,7 +491,9 @@ TEST_P(Signal, AtTheQuestionEndsTheRunWithTheTerminalRestored) {
   std::vector<std::uint8_t> bytes = DiscsWithOneOnline();
   WriteDatabase(dir.path(), bytes);
   std::map<std::string, std::string> environment = JobEnvironment(dir.path());
-  environment["ASAN_OPTIONS"] = "handle_segv=0";  // a sanitizer's own handler would keep SIGSEGV
+  // A sanitizer's own handler would keep SIGSEGV.
+  environment["ASAN_OPTIONS"] = "handle_segv=0";
+  environment["TSAN_OPTIONS"] = "handle_segv=0";
   TmuxSession terminal(80, 25, {CdonlineProgram(), "C:", "7"}, environment);
   ASSERT_TRUE(terminal.WaitForText("online, anyway?"));
   ASSERT_EQ(kill(terminal.ProgramPid(), GetParam()), 0);
