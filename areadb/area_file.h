@@ -72,10 +72,11 @@ bool AreaFileExists();
 // host's reason. Opens it and closes it again; nothing is written.
 void RequireAreaFileWritable();
 
-// Shorter forms for a caller that moves one record at a time (the put-online run does not use
-// them). Like every opening, ReadAreaOnce and WriteAreaOnce take a new file number into
-// AreaFileNumber; they close it again, so ReadArea, WriteArea and CountAreas then fail with 52
-// until the next opening. A file opened before stays open under its own number.
+// Shorter forms for a caller that moves one record at a time: operations of the database's
+// own set, kept whole although neither program calls them (only the tests do). Like every opening,
+// ReadAreaOnce and WriteAreaOnce take a new file number into AreaFileNumber; they close it again,
+// so ReadArea, WriteArea and CountAreas then fail with 52 until the next opening. A file opened
+// before stays open under its own number.
 
 // WriteArea(n), then CloseAreaFile; nothing at all for n < 1 (the file stays open).
 void WriteAreaAndClose(std::int16_t recordNumber);

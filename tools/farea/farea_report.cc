@@ -205,11 +205,4 @@ std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std:
   return WholeReport(records, [disc](ReportOutput output) { return TableReport(disc, output); });
 }
 
-std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
-                     std::optional<std::int16_t> disc, size_t partialRecordBytes) {
-  return WholeReport(records, [&](ReportOutput output) {
-    return JsonReport(path, disc, partialRecordBytes, output);
-  });
-}
-
 }  // namespace cdonline

@@ -48,9 +48,7 @@ std::unique_ptr<AreaReport> JsonReport(const std::string& path, std::optional<st
 // records), in order, one a line.
 std::unique_ptr<AreaReport> DiscsReport(ReportOutput output);
 
-// Whole reports of records in memory.
+// The whole table of records in memory.
 std::string AreaTable(const std::vector<AreaRecord>& records, std::optional<std::int16_t> disc);
-std::string AreaJson(const std::string& path, const std::vector<AreaRecord>& records,
-                     std::optional<std::int16_t> disc, size_t partialRecordBytes);
 
 }  // namespace cdonline
