@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/command_options.h"
 #include "app/console.h"
@@ -137,8 +139,13 @@ int RunProgram(const Program& program, int argc, char** argv) {
     return FinishStandardOutput(name) ? 0 : 1;
   }
   bool dryRun = options.run.dryRun;
-  // Before anything looks at a drive or COMSPEC.
-  std::string settingsNotes = TakeHostSettings(name);
+  // Before anything looks at a drive or COMSPEC: the run's environment, the settings file's
+  // values where it lacks them, is the one the drive lookups, the messages and the
+  // interpreter see.
+  std::vector<std::string> environment = EnvironmentOfThisProcess();
+  HostSettings settings = TakeHostSettings(name, environment);
+  environment = WithEntriesItLacks(std::move(environment), settings.entries);
+  std::string settingsNotes = std::move(settings.notes);
   // Break keys do not stop the run, a closed output pipe must not kill it mid-update, and a
   // write past the file-size limit fails with its report (61) instead of killing it.
   std::signal(SIGINT, SIG_IGN);
@@ -187,7 +194,7 @@ int RunProgram(const Program& program, int argc, char** argv) {
   // A program run apart from the terminal shows its output through the console.
   ConsoleProgramOutput programOutput;
   HostProgramRunner runner(terminal.get(), &programOutput);
-  Host host{{files, runner, EnvironmentOfThisProcess()}, *display, *keyboard};
+  Host host{{files, runner, std::move(environment)}, *display, *keyboard};
   // Before the run may take the ids of MWORK's owner.
   JobUsers users = JobUsers::AtStart(host.environment);
   RunScope run(host);

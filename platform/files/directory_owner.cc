@@ -99,14 +99,20 @@ std::string WhyOthersCanChange(const std::string& path, const struct stat& info,
   return path + " can be written by " + who + harm + "; " + WriteFix(path, bits);
 }
 
-// The first reason found from / down to where `walk` ends, or empty.
-std::string WhyOthersCanChange(const PathWalk& walk, const Trusted& trusted) {
+// The first reason found in a directory that `walk` passes through, from / down, or empty.
+std::string WhyOthersCanChangeTheWay(const PathWalk& walk, const Trusted& trusted) {
   for (const WalkStep& step : walk.steps) {
     std::string why =
         WhyOthersCanChange(step.directory, step.directoryInfo, trusted, std::nullopt, &step);
     if (!why.empty()) return why;
   }
-  if (!walk.status.Ok()) return {};
+  return {};
+}
+
+// The first reason found from / down to where `walk` ends, or empty.
+std::string WhyOthersCanChange(const PathWalk& walk, const Trusted& trusted) {
+  std::string why = WhyOthersCanChangeTheWay(walk, trusted);
+  if (!why.empty() || !walk.status.Ok()) return why;
   return WhyOthersCanChange(walk.end, walk.endInfo, trusted, trusted.lastGroup, nullptr);
 }
 
@@ -176,6 +182,10 @@ OwnerResult WorkAsOwnerOfDirectory(const ResolvedPath& directory) {
                    failure);
   }
   return {};
+}
+
+std::string WhyOthersCanChangeTheWayOfSuperuser(const PathWalk& walk, const char* harm) {
+  return WhyOthersCanChangeTheWay(walk, Trusted{kSuperuser, std::nullopt, harm});
 }
 
 OwnerResult CheckProgramOfSuperuser(const ResolvedPath& program) {

@@ -17,6 +17,7 @@
 
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/path_walk.h"
 
 namespace cdonline {
 
@@ -35,5 +36,11 @@ bool WorksAsAnotherUser();
 // the superuser; else refused (kAccessDenied and why) where the program, or a directory on the
 // way to it, could be changed or made by anyone but the superuser.
 OwnerResult CheckProgramOfSuperuser(const ResolvedPath& program);
+
+// For a file that the superuser reads, such as the settings file: why a user other than the
+// superuser could change where `walk` leads through a directory it passes (the rule above, the
+// superuser the only owner), each reason saying that they could `harm`, with what stops it;
+// empty when no one could. Where the walk ends is left to the caller's own rule.
+std::string WhyOthersCanChangeTheWayOfSuperuser(const PathWalk& walk, const char* harm);
 
 }  // namespace cdonline

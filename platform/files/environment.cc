@@ -20,6 +20,15 @@ const char* LookUpEntry(const std::vector<std::string>& entries, std::string_vie
   return nullptr;
 }
 
+std::vector<std::string> WithEntriesItLacks(std::vector<std::string> environment,
+                                            const std::vector<std::string>& more) {
+  for (const std::string& entry : more) {
+    std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    if (LookUpEntry(environment, name) == nullptr) environment.push_back(entry);
+  }
+  return environment;
+}
+
 std::function<const char*(const char*)> LookUpIn(const std::vector<std::string>& entries) {
   return [&entries](const char* name) { return LookUpEntry(entries, name); };
 }

@@ -1,15 +1,11 @@
 #include "platform/files/settings_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +13,10 @@
 #include "platform/base/fd_io.h"
 #include "platform/base/message_text.h"
 #include "platform/base/shell_word.h"
+#include "platform/files/directory_owner.h"
 #include "platform/files/environment.h"
+#include "platform/files/host_errors.h"
+#include "platform/files/path_walk.h"
 #include "platform/files/settings_text.h"
 #include "platform/files/user_names.h"
 
@@ -34,47 +33,37 @@ std::string Mode(mode_t mode) {
   return text;
 }
 
-// Why a user other than root can change `info` (what `what` names, at `path`) and the command
-// that stops it, or empty. A sticky directory that others can write still keeps them from
-// replacing root's file in it.
-std::string WhoElseCanChange(const struct stat& info, const std::string& what,
-                             const std::string& path, bool directory) {
+// Why a user other than root can change the settings file (`info`, at `path`) and the command
+// that stops it, or empty: it is root's, and no group, root's neither, and no other user can
+// write it.
+std::string WhoElseCanChange(const struct stat& info, const std::string& path) {
   if (info.st_uid != 0) {
-    return what + " is owned by " + UserName(info.st_uid) + "; " +
+    return "the file is owned by " + UserName(info.st_uid) + "; " +
            ShellCommand({"chown", "root", path});
   }
-  bool sticky = directory && (info.st_mode & S_ISVTX) != 0;
   bool group = (info.st_mode & S_IWGRP) != 0, others = (info.st_mode & S_IWOTH) != 0;
-  if ((group || others) && !sticky) {
+  if (group || others) {
     std::string bits = group && others ? "go-w" : group ? "g-w" : "o-w";
-    return what + " can be written by its group or by every user (mode " + Mode(info.st_mode) +
+    return "the file can be written by its group or by every user (mode " + Mode(info.st_mode) +
            "); " + ShellCommand({"chmod", bits, path});
   }
   return {};
 }
 
-// For a run by root: why the open settings file `fd` is not to be trusted, or empty.
-std::string WhyNotRootsOwn(int fd, const char* path) {
+// For a run by root: why the open settings file `fd` is not to be trusted, or empty. The
+// directories on the way to it pass the rule of the walk to MWORK; the walk must end at the
+// file that was opened.
+std::string WhyNotRootsOwn(int fd, const std::string& path) {
   struct stat file {};
-  if (fstat(fd, &file) != 0) return std::strerror(errno);
-  std::string why = WhoElseCanChange(file, "the file", path, false);
+  if (fstat(fd, &file) != 0) return HostErrorWords(errno);
+  std::string why = WhoElseCanChange(file, path);
   if (!why.empty()) return why;
-  // The directory the file is really in, where a link leads elsewhere; it must still be the
-  // file that was opened.
-  char* real = realpath(path, nullptr);
-  if (real == nullptr) return std::strerror(errno);
-  std::string resolved = real;
-  std::free(real);
-  struct stat again {};
-  if (stat(resolved.c_str(), &again) != 0 || again.st_dev != file.st_dev ||
-      again.st_ino != file.st_ino) {
+  PathWalk walk = WalkPath(path);
+  if (!walk.status.Ok() || walk.endInfo.st_dev != file.st_dev ||
+      walk.endInfo.st_ino != file.st_ino) {
     return "the file was replaced while it was read";
   }
-  size_t slash = resolved.find_last_of('/');
-  std::string directory = slash == 0 ? std::string(1, '/') : resolved.substr(0, slash);
-  struct stat parent {};
-  if (stat(directory.c_str(), &parent) != 0) return std::strerror(errno);
-  return WhoElseCanChange(parent, "its directory " + directory, directory, true);
+  return WhyOthersCanChangeTheWayOfSuperuser(walk, "give root settings of theirs");
 }
 
 // What this process took from the settings file, for the words of a variable it lacks.
@@ -94,31 +83,32 @@ std::string Line(const char* program, const std::string& text) {
 
 const char* SettingsFilePath() { return CDONLINE_SETTINGS_FILE; }
 
-std::string TakeHostSettings(const char* program) {
+HostSettings TakeHostSettings(const char* program, const std::vector<std::string>& environment) {
   g_taken = {};
-  if (std::getenv(kTakenMark) != nullptr) {
+  if (LookUpEntry(environment, kTakenMark) != nullptr) {
     g_taken.state = SettingsTaken::kByTheCaller;
     return {};
   }
-  setenv(kTakenMark, "1", 1);
+  HostSettings settings{{std::string(kTakenMark) + "=1"}, {}};
   const std::string path = SettingsFilePath();
   // Non-blocking, so that a pipe in its place cannot hang the program.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
-      std::string notRead = std::string("not read (") + std::strerror(errno) + ")";
+      std::string notRead = "not read (" + HostErrorWords(errno) + ")";
       g_taken = {SettingsTaken::kIgnored, notRead, {}};
-      return Line(program, path + ": " + notRead + "; its settings are not taken");
+      settings.notes = Line(program, path + ": " + notRead + "; its settings are not taken");
+      return settings;
     }
     g_taken.state = SettingsTaken::kNoFile;
-    return {};
+    return settings;
   }
   struct stat info {};
   std::string why;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     why = "not a regular file";
   } else if (geteuid() == 0) {
-    why = WhyNotRootsOwn(fd, path.c_str());
+    why = WhyNotRootsOwn(fd, path);
     if (!why.empty()) why = "a run by root takes no settings that another user can change: " + why;
   }
   std::string text;
@@ -128,26 +118,24 @@ std::string TakeHostSettings(const char* program) {
     while ((got = ReadRetrying(fd, buffer, sizeof buffer)) > 0 && text.size() <= kLongestFile) {
       text.append(buffer, static_cast<size_t>(got));
     }
-    if (got < 0) why = std::string("not read (") + std::strerror(errno) + ")";
+    if (got < 0) why = "not read (" + HostErrorWords(errno) + ")";
     if (text.size() > kLongestFile) why = "longer than 64 KiB, so not a settings file";
   }
   close(fd);
   if (!why.empty()) {
     g_taken = {SettingsTaken::kIgnored, why, {}};
-    return Line(program, path + ": ignored, " + why);
+    settings.notes = Line(program, path + ": ignored, " + why);
+    return settings;
   }
-  ParsedSettings settings = ParseSettings(text);
+  ParsedSettings parsed = ParseSettings(text);
   g_taken.state = SettingsTaken::kRead;
-  std::string lines;
-  for (const SettingsLineSkipped& line : settings.skipped) {
-    lines += Line(program, path + ":" + std::to_string(line.line) + ": skipped: " + line.why);
+  for (const SettingsLineSkipped& line : parsed.skipped) {
+    settings.notes +=
+        Line(program, path + ":" + std::to_string(line.line) + ": skipped: " + line.why);
     if (!line.name.empty()) g_taken.skipped.emplace_back(line.name, line.line);
   }
-  for (const std::string& entry : settings.entries) {
-    size_t equals = entry.find('=');
-    setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 0);
-  }
-  return lines;
+  settings.entries.insert(settings.entries.end(), parsed.entries.begin(), parsed.entries.end());
+  return settings;
 }
 
 std::string MissingVariableNote(const std::vector<std::string>& environment,

@@ -9,7 +9,10 @@ bool Needed(std::string_view entry) {
   size_t equals = entry.find('=');
   if (equals == std::string_view::npos) return false;
   std::string_view name = entry.substr(0, equals);
-  for (std::string_view exact : {"COMSPEC", "PATH", "TERM", "LANG", "LANGUAGE"}) {
+  // The mark that the settings were taken, so that the interpreter, as another user, reads no
+  // settings file that the run by root ignored.
+  for (std::string_view exact :
+       {"COMSPEC", "PATH", "TERM", "LANG", "LANGUAGE", "CDONLINE_SETTINGS_TAKEN"}) {
     if (name == exact) return true;
   }
   return (name.starts_with("DOS_DRIVE_") && name.size() > 10) || name.starts_with("LC_");

@@ -9,7 +9,8 @@
 namespace cdonline {
 
 // The entries of `environment` that the interpreter needs: COMSPEC, the DOS_DRIVE_ letters,
-// PATH, TERM and the locale (LANG, LANGUAGE, LC_*), in their order.
+// PATH, TERM, the locale (LANG, LANGUAGE, LC_*) and the mark that the settings were taken
+// (CDONLINE_SETTINGS_TAKEN), in their order.
 std::vector<std::string> ReducedEnvironment(const std::vector<std::string>& environment);
 
 }  // namespace cdonline

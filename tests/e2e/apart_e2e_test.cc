@@ -145,7 +145,9 @@ TEST_F(AnotherUsersInterpreter, GetsATerminalAndSessionOfItsOwnAndOnlyWhatItNeed
   for (const std::string& entry : Lines(dir / "MWORK/environment")) {
     names.insert(entry.substr(0, entry.find('=')));
   }
-  EXPECT_EQ(names, (std::set<std::string>{"COMSPEC", "DOS_DRIVE_C", "PATH", "TERM"}));
+  // With the mark that the settings were taken: as nobody it would read a file of its own.
+  EXPECT_EQ(names, (std::set<std::string>{"CDONLINE_SETTINGS_TAKEN", "COMSPEC", "DOS_DRIVE_C",
+                                          "PATH", "TERM"}));
 
   // cdonline, working as nobody, is not dumpable: the kernel gives its /proc entries to root,
   // and nobody cannot list its descriptors.

@@ -2,6 +2,7 @@
 // read one under the build directory (CDONLINE_SETTINGS_FILE); each run here gets a mount
 // namespace of its own in which that directory is the test's scratch directory, so what one
 // test writes there no other program sees. Needs root and unshare; skipped otherwise.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,17 +29,35 @@ const std::string kSettingsFile = CDONLINE_SETTINGS_FILE;
 const std::string kSettingsDirectory = kSettingsFile.substr(0, kSettingsFile.rfind('/'));
 const std::map<std::string, std::string> kSystemPath = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
 
+// A group that is not root's, for a directory its members can write.
+constexpr gid_t kOtherGroup = 65534;
+
+// That group as a message names it.
+std::string OtherGroupName() {
+  group* entry = getgrgid(kOtherGroup);
+  std::string number = "gid " + std::to_string(kOtherGroup);
+  return entry != nullptr ? std::string(entry->gr_name) + " (" + number + ")" : number;
+}
+
 // {C} in `text` as drive C:'s directory, {S} as the settings file's path, {D} as its
-// directory's, {I} as doscmd's.
+// directory's, {I} as doscmd's, {G} as the other group's name.
 std::string Filled(std::string text, const std::string& driveC) {
   for (auto [mark, value] : {std::pair<std::string, std::string>{"{C}", driveC},
                              {"{S}", kSettingsFile},
                              {"{I}", DoscmdProgram()},
-                             {"{D}", kSettingsDirectory}}) {
+                             {"{D}", kSettingsDirectory},
+                             {"{G}", OtherGroupName()}}) {
     for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, value);
   }
   return text;
 }
+
+// A directory made under the test's scratch directory before the run.
+struct MadeDirectory {
+  std::string path;  // relative to the scratch directory
+  mode_t mode;
+  uid_t owner = 0;
+};
 
 struct SettingsCase {
   const char* name;
@@ -52,6 +71,14 @@ struct SettingsCase {
   std::vector<std::string> interpreterSees = {};  // entries of its environment; {C}, {I}
   mode_t directoryMode = 0755;                    // of the settings file's directory
   bool fileThere = true;                          // false: no settings file at all
+  gid_t directoryGroup = 0;                       // of the settings file's directory
+  std::vector<MadeDirectory> directories = {};    // made first, in their order
+  // Where not empty, the settings file is a symbolic link to this path ({C}, {S}), and the
+  // file's text and mode are there.
+  std::string linkTo = {};
+  // MWORK belongs to nobody, so that the run by root works as nobody and runs the interpreter
+  // apart, in a reduced environment; its script is the one in MWORK.
+  bool mworkOfNobody = false;
 };
 
 class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
@@ -97,17 +124,34 @@ std::vector<std::string> WithSettingsIn(
 TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
   const SettingsCase& c = GetParam();
   if (std::string why = WhyNoSettingsNamespace(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = WhyNotAsNobody(); c.mworkOfNobody && !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   WriteDatabase(dir.path(), DiscsAllOffline());
   MakeDirectory(dir / "etc");
+  for (const MadeDirectory& made : c.directories) {
+    MakeDirectory(dir / made.path);
+    ASSERT_EQ(chmod((dir / made.path).c_str(), made.mode), 0);
+    ASSERT_EQ(chown((dir / made.path).c_str(), made.owner, 0), 0);
+  }
   std::string settings = Filled(c.settings, dir.path());
+  std::string file = dir / "etc/cdonline.conf";
+  if (!c.linkTo.empty()) {
+    ASSERT_EQ(symlink(Filled(c.linkTo, dir.path()).c_str(), file.c_str()), 0);
+    file = Filled(c.linkTo, dir.path());
+  }
   if (c.fileThere) {
-    WriteBytes(dir / "etc/cdonline.conf", {settings.begin(), settings.end()});
-    ASSERT_EQ(chmod((dir / "etc/cdonline.conf").c_str(), c.mode), 0);
+    WriteBytes(file, {settings.begin(), settings.end()});
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+  }
+  // An interpreter that COMSPEC may name: it keeps its environment, then copies.
+  std::string interpreter = c.mworkOfNobody ? dir / "MWORK/interpreter" : dir / "interpreter";
+  WriteScript(interpreter, "env > \"$0.env\" && exec " + DoscmdProgram() + " \"$@\"");
+  if (c.mworkOfNobody) {
+    GiveToNobody(dir.path());
+    ASSERT_EQ(lchown(file.c_str(), 0, 0), 0);
   }
   ASSERT_EQ(chmod((dir / "etc").c_str(), c.directoryMode), 0);
-  // An interpreter that COMSPEC may name: it keeps its environment, then copies.
-  WriteScript(dir / "interpreter", "env > \"$0.env\" && exec " + DoscmdProgram() + " \"$@\"");
+  ASSERT_EQ(chown((dir / "etc").c_str(), 0, c.directoryGroup), 0);
   std::vector<std::string> program;
   for (const std::string& entry : c.environment) program.push_back(Filled(entry, dir.path()));
   for (const std::string& argument : c.arguments) program.push_back(Filled(argument, dir.path()));
@@ -118,7 +162,7 @@ TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
   EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"),
             c.putOnline ? DiscSevenOnline(DiscsAllOffline()) : DiscsAllOffline());
   if (c.interpreterSees.empty()) return;
-  std::vector<std::uint8_t> seen = ReadBytes(dir / "interpreter.env");
+  std::vector<std::uint8_t> seen = ReadBytes(interpreter + ".env");
   std::string environment(seen.begin(), seen.end());
   for (const std::string& entry : c.interpreterSees) {
     EXPECT_NE(environment.find(Filled(entry, dir.path()) + "\n"), std::string::npos)
@@ -158,13 +202,59 @@ SettingsCase IgnoredByRoot(const char* name, mode_t mode, mode_t directoryMode,
                       directoryMode};
 }
 
+// A run by root that ignores the settings file, and says `why`.
+SettingsCase IgnoredByRootBecause(const char* name, const std::string& why) {
+  return SettingsCase{name,
+                      kHostLayout,
+                      0644,
+                      {},
+                      {CdonlineProgram(), "C:", "7"},
+                      68,
+                      "cdonline: {S}: ignored, a run by root takes no settings that another user "
+                      "can change: " +
+                          why +
+                          "\n"
+                          "cdonline: error 68 (invalid drive) at 65538: opening "
+                          "C:\\MWORK\\FAREA.DAT; drive C: has no DOS_DRIVE_C variable in the "
+                          "environment, and the settings file {S} was ignored: a run by root "
+                          "takes no settings that another user can change: " +
+                          why + "\n",
+                      false};
+}
+
+// A run by root that takes the settings file where `why` is empty, or ignores it with `why`.
+SettingsCase TakenOrIgnoredByRoot(const char* name, const std::string& why) {
+  if (!why.empty()) return IgnoredByRootBecause(name, why);
+  return SettingsCase{name, kHostLayout, 0644, {}, {CdonlineProgram(), "C:", "7"}, 0, "", true};
+}
+
+// A settings file that is a symbolic link to `linkTo`, reached through `directories`: taken
+// by root, or ignored with `why`.
+SettingsCase ThroughALink(const char* name, std::vector<MadeDirectory> directories,
+                          const std::string& linkTo, const std::string& why) {
+  SettingsCase c = TakenOrIgnoredByRoot(name, why);
+  c.directories = std::move(directories);
+  c.linkTo = linkTo;
+  return c;
+}
+
+// A run by root on a settings file whose own directory (`directoryMode`, its group
+// `directoryGroup`) is taken, or ignored with `why`.
+SettingsCase InADirectoryOf(const char* name, mode_t directoryMode, gid_t directoryGroup,
+                            const std::string& why) {
+  SettingsCase c = TakenOrIgnoredByRoot(name, why);
+  c.directoryMode = directoryMode;
+  c.directoryGroup = directoryGroup;
+  return c;
+}
+
 // Why root ignores a file that others can write, and the fix.
 const std::string kWritableFile =
     "a run by root takes no settings that another user can change: the file can be written by "
     "its group or by every user (mode 0666); chmod go-w {S}";
 const std::string kWritableDirectory =
-    "a run by root takes no settings that another user can change: its directory {D} can be "
-    "written by its group or by every user (mode 0777); chmod go-w {D}";
+    "a run by root takes no settings that another user can change: {D} can be written by every "
+    "user, who could give root settings of theirs; chmod o-w {D}";
 
 // What the line says to do where there is no COMSPEC to start.
 std::string ComspecAdvice() {
@@ -297,8 +387,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "chmod g-w {S}"),
         IgnoredByRoot("WritableByEveryUserAloneIsIgnoredByRoot", 0646, 0755, "the file", "0646",
                       "chmod o-w {S}"),
-        IgnoredByRoot("DirectoryWritableByItsGroupIsIgnoredByRoot", 0644, 0775, "its directory {D}",
-                      "0775", "chmod g-w {D}"),
+        // Every directory on the way to the file as on the way to MWORK: root's group may write
+        // one, another group may not.
+        InADirectoryOf("DirectoryWritableByItsGroupIsIgnoredByRoot", 0775, kOtherGroup,
+                       "{D} can be written by group {G}, who could give root settings of theirs; "
+                       "chmod g-w {D}"),
+        InADirectoryOf("DirectoryWritableByRootsGroupIsTakenByRoot", 0775, 0, ""),
+        // A sticky directory keeps others from replacing root's file in it.
+        InADirectoryOf("StickyDirectoryIsTakenByRoot", 01777, 0, ""),
+        // Through a symbolic link, every directory the file is really reached through, from /.
+        ThroughALink("DirectoryAboveWritableByOthersIsIgnoredByRoot",
+                     {{"open", 0777}, {"open/inner", 0755}}, "{C}/open/inner/cdonline.conf",
+                     "{C}/open can be written by every user, who could give root settings of "
+                     "theirs; chmod o-w {C}/open"),
+        ThroughALink("StickyDirectoryAboveWithRootsEntryIsTakenByRoot",
+                     {{"sticky", 01777}, {"sticky/inner", 0755}}, "{C}/sticky/inner/cdonline.conf",
+                     ""),
+        ThroughALink("StickyDirectoryAboveWithAnotherUsersEntryIsIgnoredByRoot",
+                     {{"sticky", 01777}, {"sticky/inner", 0755, 65534}},
+                     "{C}/sticky/inner/cdonline.conf",
+                     "{C}/sticky/inner can be written by its owner, nobody (uid 65534), who could "
+                     "give root settings of theirs; chown root {C}/sticky/inner"),
         // Where others could put another file in its place, as much as where they can write it.
         SettingsCase{"DirectoryWritableByOthersIsIgnoredByRoot",
                      kHostLayout,
@@ -325,6 +434,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      true,
                      {"DOS_DRIVE_C={C}", "COMSPEC={C}/interpreter", "CDONLINE_SETTINGS_TAKEN=1"}},
+        // A file that cannot be opened, named with the errno's C-locale words.
+        SettingsCase{"NotReadIsNamedInTheHostsWords",
+                     kHostLayout,
+                     0644,
+                     {},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}: not read (ELOOP, Too many levels of symbolic links); its "
+                     "settings are not taken\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment, and the settings "
+                     "file {S} was ignored: not read (ELOOP, Too many levels of symbolic links)\n",
+                     false,
+                     {},
+                     0755,
+                     false,
+                     0,
+                     {},
+                     "{S}"},
+        // Run apart as MWORK's owner, the interpreter checks nothing: the mark keeps it from
+        // reading a file of its own, which the run by root may have ignored.
+        SettingsCase{
+            "InterpreterAsAnotherUserIsHandedTheMark",
+            "DOS_DRIVE_C={C}\nCOMSPEC={C}/MWORK/interpreter\n",
+            0644,
+            {},
+            {CdonlineProgram(), "C:", "7"},
+            0,
+            "",
+            true,
+            {"DOS_DRIVE_C={C}", "COMSPEC={C}/MWORK/interpreter", "CDONLINE_SETTINGS_TAKEN=1"},
+            0755,
+            true,
+            0,
+            {},
+            "",
+            true},
         SettingsCase{"FareaTakesThem",
                      kHostLayout,
                      0644,
@@ -340,6 +486,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {DoscmdProgram(), "/C", "copy", "C:\\MWORK\\FAREA.DAT", "C:\\MWORK\\COPY.DAT"},
                      0,
                      "",
+                     false},
+        // They name the lines they skip too, each with its own name.
+        SettingsCase{"FareaNamesWhatItSkips",
+                     "nonsense\n" + kHostLayout,
+                     0644,
+                     {},
+                     {FareaProgram(), "C:", "--discs"},
+                     0,
+                     "farea: {S}:1: skipped: not NAME=VALUE\n",
+                     false},
+        SettingsCase{"DoscmdNamesWhatItSkips",
+                     "nonsense\n" + kHostLayout,
+                     0644,
+                     {},
+                     {DoscmdProgram(), "/C", "copy", "C:\\MWORK\\FAREA.DAT", "C:\\MWORK\\COPY.DAT"},
+                     0,
+                     "doscmd: {S}:1: skipped: not NAME=VALUE\n",
                      false},
         SettingsCase{"AMarkedEnvironmentReadsNoFile",
                      kHostLayout,

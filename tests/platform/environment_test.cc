@@ -1,6 +1,7 @@
 // The settings file's text into entries and skipped lines: a pure function, from a table.
 #include <gtest/gtest.h>
 
+#include "platform/files/environment.h"
 #include "platform/files/settings_text.h"
 #include "tests/support/case_name.h"
 
@@ -170,6 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"DOS_DRIVE_C=/c", "COMSPEC=/x"},
                   {{2, "not NAME=VALUE"}}}),
     testing::CaseName());
+
+// The settings' entries join an environment only where it lacks the name, exactly: what it
+// sets stands, once.
+TEST(EntriesItLacks, JoinTheEnvironmentWhichWins) {
+  EXPECT_EQ(
+      WithEntriesItLacks(
+          {"DOS_DRIVE_C=/env", "COMSPEC_X=1", "PATH=/bin"},
+          {"CDONLINE_SETTINGS_TAKEN=1", "DOS_DRIVE_C=/file", "COMSPEC=/x", "DOS_DRIVE_D=/d"}),
+      (std::vector<std::string>{"DOS_DRIVE_C=/env", "COMSPEC_X=1", "PATH=/bin",
+                                "CDONLINE_SETTINGS_TAKEN=1", "COMSPEC=/x", "DOS_DRIVE_D=/d"}));
+}
 
 }  // namespace
 }  // namespace cdonline

@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"Drive", "DOS_DRIVE_C=/srv/c", true},
                       EnvironmentCase{"LocaleCategory", "LC_ALL=C", true},
                       EnvironmentCase{"EmptyValue", "TERM=", true},
+                      // So that the interpreter reads no settings file the run ignored.
+                      EnvironmentCase{"SettingsTaken", "CDONLINE_SETTINGS_TAKEN=1", true},
                       EnvironmentCase{"ComspecAndMore", "COMSPEC_PASSWORD=hunter2", false},
                       EnvironmentCase{"PathAndMore", "PATH_TO_ROOTS_KEYS=/root/.ssh", false},
                       EnvironmentCase{"TermAndMore", "TERMINAL_TOKEN=secret", false},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/own_rights.h"
@@ -33,7 +34,10 @@ int main(int argc, char** argv) {
     std::fputs("Usage: doscmd /C COMMANDTEXT\n", stderr);
     return 2;
   }
-  std::fputs(cdonline::TakeHostSettings("doscmd").c_str(), stderr);
+  std::vector<std::string> environment = cdonline::EnvironmentOfThisProcess();
+  cdonline::HostSettings settings = cdonline::TakeHostSettings("doscmd", environment);
+  std::fputs(settings.notes.c_str(), stderr);
+  environment = cdonline::WithEntriesItLacks(std::move(environment), settings.entries);
   cdonline::RemoveTemporaryFileOnSignals();
   // A copy past the file-size limit fails with EFBIG, which the complaint names, instead of
   // ending doscmd by the signal.
@@ -43,7 +47,6 @@ int main(int argc, char** argv) {
     if (i > 2) commandText += ' ';
     commandText += argv[i];
   }
-  std::vector<std::string> environment = cdonline::EnvironmentOfThisProcess();
   cdonline::CommandOutcome outcome =
       cdonline::RunDosCommand(commandText, cdonline::LookUpIn(environment));
   for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());

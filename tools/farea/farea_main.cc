@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "areadb/area_file.h"
@@ -253,9 +254,11 @@ int main(int argc, char** argv) {
   if (discs && (json || disc || changes)) return Usage("--discs goes with no other option");
   if (changes && disc) return Usage("--changes shows every record that changed");
 
-  std::fputs(TakeHostSettings("farea").c_str(), stderr);
-  // Messages name the files as the operator wrote the prefix; letter case does not matter.
   std::vector<std::string> environment = EnvironmentOfThisProcess();
+  HostSettings settings = TakeHostSettings("farea", environment);
+  std::fputs(settings.notes.c_str(), stderr);
+  environment = WithEntriesItLacks(std::move(environment), settings.entries);
+  // Messages name the files as the operator wrote the prefix; letter case does not matter.
   HostDosFileSystem files(LookUpIn(environment));
   RecordFile data(files, *prefix + "\\MWORK\\FAREA.DAT", AreaFilePathFor(*prefix));
   if (!data.Failure().empty()) {
