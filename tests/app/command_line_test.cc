@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"UnknownLongOption", "C: 7 --frobnicate", "C: 7 --frobnicate", "--frobnicate"},
         OptionsCase{"UnknownShortOption", "C: 7 -x", "C: 7 -x", "-x"},
         OptionsCase{"UpperCaseIsAnotherOption", "C: 7 -Y", "C: 7 -Y", "-Y"},
+        // "-" and any ASCII letter is meant as an option, the first and last of each case too;
+        // the characters beside the letters are not letters.
+        OptionsCase{"FirstLowerCaseLetter", "C: 7 -a", "C: 7 -a", "-a"},
+        OptionsCase{"LastLowerCaseLetter", "C: 7 -z", "C: 7 -z", "-z"},
+        OptionsCase{"FirstUpperCaseLetter", "C: 7 -A", "C: 7 -A", "-A"},
+        OptionsCase{"LastUpperCaseLetter", "C: 7 -Z", "C: 7 -Z", "-Z"},
+        OptionsCase{"BesideTheLettersIsNoOption", "C: 7 -@ -[ -` -{ -~ -\x7f -\xc3\xa9",
+                    "C: 7 -@ -[ -` -{ -~ -\x7f -\xc3\xa9"},
         OptionsCase{"NoBundling", "C: 7 -ny", "C: 7 -ny", "-ny"},
         OptionsCase{"TripleDash", "C: 7 ---", "C: 7 ---", "---"},
         OptionsCase{"FirstUnknownAfterKnown", "C: 7 -n --x --y", "C: 7 -n --x --y", "--x", true},
