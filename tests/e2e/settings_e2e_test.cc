@@ -256,6 +256,11 @@ const std::string kWritableDirectory =
     "a run by root takes no settings that another user can change: {D} can be written by every "
     "user, who could give root settings of theirs; chmod o-w {D}";
 
+// `text`, then a comment line that brings the file to `size` bytes.
+std::string PaddedTo(size_t size, const std::string& text) {
+  return text + "#" + std::string(size - text.size() - 2, '-') + "\n";
+}
+
 // What the line says to do where there is no COMSPEC to start.
 std::string ComspecAdvice() {
   return FileExists(CDONLINE_DOSCMD_PATH) ? "set it, for example COMSPEC=" CDONLINE_DOSCMD_PATH
@@ -503,6 +508,28 @@ INSTANTIATE_TEST_SUITE_P(
                      {DoscmdProgram(), "/C", "copy", "C:\\MWORK\\FAREA.DAT", "C:\\MWORK\\COPY.DAT"},
                      0,
                      "doscmd: {S}:1: skipped: not NAME=VALUE\n",
+                     false},
+        // A file of 64 KiB is read to its end, its last line taken; one byte more and it is not a
+        // settings file.
+        SettingsCase{"AFileOf64KiBIsReadToItsEnd",
+                     PaddedTo(64 * 1024 - ("COMSPEC=" + DoscmdProgram() + "\n").size(), "") +
+                         "COMSPEC=" + DoscmdProgram() + "\n",
+                     0644,
+                     {"DOS_DRIVE_C={C}"},
+                     {CdonlineProgram(), "C:", "7"},
+                     0,
+                     "",
+                     true},
+        SettingsCase{"AFileOneByteLongerThan64KiBIsIgnored",
+                     PaddedTo(64 * 1024 + 1, "DOS_DRIVE_C=/nonexistent\n"),
+                     0644,
+                     {"COMSPEC={I}"},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}: ignored, longer than 64 KiB, so not a settings file\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment, and the settings "
+                     "file {S} was ignored: longer than 64 KiB, so not a settings file\n",
                      false},
         SettingsCase{"AMarkedEnvironmentReadsNoFile",
                      kHostLayout,
