@@ -272,6 +272,26 @@ TEST_F(Programs, PlainTranscriptPassesThroughUnchangedWithItsLastLinesKept) {
   EXPECT_EQ(result.end.lastLines, (std::vector<std::string>{"two", "three"}));
 }
 
+// In plain mode, with standard output a file the run relays to, as on the terminal: the program
+// stays in the caller's session and process group, where the terminal's keys and the job
+// control of the caller's shell reach it as they reach the run.
+TEST_F(Programs, PlainProgramStaysInTheCallersSessionAndProcessGroup) {
+  WriteScript(dir / "ids.sh",
+              "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$5 $6\" > \"$0.ids\"\n", 0755);
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  int transcript = open((dir / "transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(transcript, STDOUT_FILENO);
+  close(transcript);
+  ProgramResult result = runner.Run("C:\\ids.sh", {}, Environment());
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  ASSERT_TRUE(result.Ok());
+  std::vector<std::uint8_t> ids = ReadBytes(dir / "ids.sh.ids");
+  EXPECT_EQ(std::string(ids.begin(), ids.end()),
+            std::to_string(getpgrp()) + " " + std::to_string(getsid(0)) + "\n");
+}
+
 struct TailCase {
   const char* name;
   std::vector<std::string> pieces;  // fed one after another
