@@ -1,9 +1,11 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
+#include "platform/terminal/key_input.h"
 #include "tests/support/case_name.h"
 
 namespace cdonline {
@@ -119,6 +121,43 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SplitUtf8Forced", "\xe2\x95", kNoneComing, DecodeStatus::kDropped, 2, {}},
         KeyCase{"Nothing", "", kMayCome, DecodeStatus::kEmpty, 0, {}}),
     testing::CaseName());
+
+// What is typed, read from the terminal as it comes: each key taken in turn, and the bytes that
+// are no key (dropped by the decoder) passed over, never taken as a key of their own.
+struct TypedCase {
+  const char* name;
+  std::string typed;
+  std::string characters;  // of the keys taken, until the end of the input
+};
+
+class Typed : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(Typed, KeysAreTakenInTurnAndWhatIsNoKeyIsPassedOver) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string& typed = GetParam().typed;
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  KeyInput input(fds[0], BuildKeyTable(FakeTerminfo), [] {});
+  std::string characters;
+  while (std::optional<Key> key = input.Take(KeyInput::Wait::kForever)) {
+    characters += static_cast<char>(key->character);
+  }
+  close(fds[0]);
+  EXPECT_EQ(characters, GetParam().characters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Typed,
+                         ::testing::Values(TypedCase{"KeysOneAfterAnother", "ny", "ny"},
+                                           TypedCase{"UnknownSequenceBeforeAKey", "\x1b[200~y",
+                                                     "y"},
+                                           TypedCase{"StrayContinuationBeforeAKey", "\x80y", "y"},
+                                           TypedCase{"NoCodePageCharacterBetweenKeys",
+                                                     "a\xe2\x82\xac"
+                                                     "b",
+                                                     "ab"},
+                                           TypedCase{"NothingButWhatIsNoKey", "\x1b[200~\x80", ""}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace cdonline
