@@ -234,6 +234,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  1,
                                  6,
                                  0},
+                      // A control byte ends a control sequence, dropped with it; a blank is
+                      // one of its intermediate bytes (a cursor shape's "ESC [ 2 SP q").
+                      ScreenCase{"ProgramOutputControlSequenceEndsAtAControlByteNotABlank",
+                                 {80, 25},
+                                 [] {
+                                   ShowProgramOutput(
+                                       "a\x1b[1\x1f"
+                                       "b\x1b[2 qc");
+                                 },
+                                 {{1, "abc"}},
+                                 1,
+                                 4,
+                                 0},
+                      // An overlong form is no UTF-8: each byte shows as its own glyph; from the
+                      // smallest code point of each length on, it is a character.
+                      ScreenCase{"ProgramOutputOverlongUtf8IsItsBytes",
+                                 {80, 25},
+                                 [] {
+                                   ShowProgramOutput("\xc1\xbf|\xe0\x9f\xbf|\xf0\x8f\xbf\xbf|");
+                                   ShowProgramOutput("\xc2\x80|\xe0\xa0\x80|\xf0\x90\x80\x80|");
+                                 },
+                                 // U+0080 a C1 control, dropped; U+0800 and U+10000 no glyph
+                                 {{1, "\xc1\xbf|\xe0\x9f\xbf|\xf0\x8f\xbf\xbf||?|?|"}},
+                                 1,
+                                 18,
+                                 0},
                       ScreenCase{"ProgramOutputOnTheBottomRowScrolls",
                                  {40, 12},
                                  [] {
