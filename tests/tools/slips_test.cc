@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SlipCase{"LiteralsAndCommentsUntouched",
                                "  Say(\"a < b && 1\", '1');  // if (x) return 1 < 2;",
                                {{"call", "  {}  // if (x) return 1 < 2;"}}},
+                      SlipCase{"CodeAfterAnEmptyBlockComment",
+                               "  bool same = /**/ x == y; /* x == y */",
+                               {{"comparison", "  bool same = /**/ x != y; /* x == y */"}}},
                       SlipCase{"PreprocessorLine", "#define kLimit 64", {}},
                       SlipCase{"CommentLine", "  // x == 1", {}}, SlipCase{"BlankLine", "", {}}),
     testing::CaseName());
