@@ -3,6 +3,7 @@
 // the database itself, the backup's mode, signals the caller ignored, a directory that cannot
 // be listed, no /proc, and what the failure line shows. Each case ends with the database (and
 // any file a link points at) exactly as the case expects.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
@@ -334,6 +335,23 @@ INSTANTIATE_TEST_SUITE_P(
                         ExpectTheBackupIsTheOldDatabase(tree);
                         EXPECT_EQ(OwnerOf(tree.BackupFile()), NobodyId()) << "made as the owner";
                       }},
+        // Only the owner's primary group: MWORK that another group can write is refused.
+        TrustCase{.name = "RootRefusesAWorkDirectoryAGroupNotTheOwnersCanWrite",
+                  .prepare =
+                      [](Tree& tree) {
+                        GiveToNobody(tree.dir.path());
+                        group* other = getgrnam("daemon");
+                        if (other == nullptr) return std::string("no group daemon here");
+                        chown(tree.Work().c_str(), NobodyId(), other->gr_gid);
+                        chmod(tree.Work().c_str(), 0775);
+                        return WhyNotAsNobody();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = "/MWORK can be written by group daemon (gid 1), who could point a "
+                                "run by root at any file; chmod g-w ",
+                  .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
         TrustCase{.name = "OwnersLinkToAFileOnlyRootMayReadIsNeverOpened",
                   .prepare =
                       [](Tree& tree) {
