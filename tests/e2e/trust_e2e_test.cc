@@ -417,6 +417,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "written by every user, who could point a run by root at any "
                                "file; chmod o-w {dir}/MWORK\n",
                   .check = [](const Tree& tree) { EXPECT_FALSE(FileExists(tree.BackupFile())); }},
+        // The kernel's FAT and exFAT keep their modes in the mount's options too (this kernel
+        // has neither: the volume is shown as one through the fault library).
+        TrustCase{.name = "RootRefusedOnAVfatVolumeIsToldTheMountOption",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.Work().c_str(), 0777);
+                        tree.environment = WithFaults(tree.environment, "", "cdonline");
+                        tree.environment["CDONLINE_FILE_SYSTEM_TYPE"] = "4d44";
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = " file system is mounted with, and chmod changes nothing there: "
+                                "mount it with umask=022\n"},
+        TrustCase{.name = "RootRefusedOnAnExfatVolumeIsToldTheMountOption",
+                  .prepare =
+                      [](Tree& tree) {
+                        chmod(tree.Work().c_str(), 0777);
+                        tree.environment = WithFaults(tree.environment, "", "cdonline");
+                        tree.environment["CDONLINE_FILE_SYSTEM_TYPE"] = "2011bab0";
+                        return NeedsRoot();
+                      },
+                  .exitStatus = 75,
+                  .report = "Error 75 at pgm-ctr: 65554",
+                  .data = Data::kUnchanged,
+                  .errorsHold = " file system is mounted with, and chmod changes nothing there: "
+                                "mount it with umask=022\n"},
         TrustCase{.name = "RootRefusedOnAnOwnersWorkIsToldToRunAsTheOwner",
                   .prepare =
                       [](Tree& tree) {

@@ -14,8 +14,8 @@
 // Each process counts its own calls from its start (a program it starts counts afresh); with
 // CDONLINE_FAULT_PROGRAM=doscmd only the program of that file name (of /proc/self/exe) has
 // faults, every other one runs untouched.
-// CDONLINE_FILE_SYSTEM_TYPE=4d44 makes every fstatfs of the program report that type (f_type,
-// in hex), as a file system this kernel lacks would: vfat (4d44), exfat (2011bab0).
+// CDONLINE_FILE_SYSTEM_TYPE=4d44 makes every fstatfs and statfs of the program report that type
+// (f_type, in hex), as a file system this kernel lacks would: vfat (4d44), exfat (2011bab0).
 // A hold writes the process id to CDONLINE_HOLD/held (whole, by a rename) and waits until
 // CDONLINE_HOLD/release exists, or CDONLINE_HOLD itself is gone; a process left held for ten
 // minutes goes on by itself, so that a test that died cannot leave it behind for ever.
@@ -156,7 +156,7 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// The file system type fstatfs reports in place of the real one; 0 for the real one.
+// The file system type fstatfs and statfs report in place of the real one; 0 for the real one.
 decltype(statfs::f_type) ReportedFileSystemType() {
   static const decltype(statfs::f_type) type = [] {
     const char* setting = std::getenv("CDONLINE_FILE_SYSTEM_TYPE");
@@ -217,6 +217,8 @@ using OpenFunction = int (*)(const char*, int, ...);
 using ChmodFunction = int (*)(int, mode_t);
 using StatfsFunction = int (*)(int, struct statfs*);
 using Statfs64Function = int (*)(int, struct statfs64*);
+using PathStatfsFunction = int (*)(const char*, struct statfs*);
+using PathStatfs64Function = int (*)(const char*, struct statfs64*);
 
 bool NeedsMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
@@ -282,6 +284,20 @@ int fstatfs(int fd, struct statfs* info) {
 int fstatfs64(int fd, struct statfs64* info) {
   static const auto next = Next<Statfs64Function>("fstatfs64");
   int result = next(fd, info);
+  if (result == 0 && ReportedFileSystemType() != 0) info->f_type = ReportedFileSystemType();
+  return result;
+}
+
+int statfs(const char* path, struct statfs* info) {
+  static const auto next = Next<PathStatfsFunction>("statfs");
+  int result = next(path, info);
+  if (result == 0 && ReportedFileSystemType() != 0) info->f_type = ReportedFileSystemType();
+  return result;
+}
+
+int statfs64(const char* path, struct statfs64* info) {
+  static const auto next = Next<PathStatfs64Function>("statfs64");
+  int result = next(path, info);
   if (result == 0 && ReportedFileSystemType() != 0) info->f_type = ReportedFileSystemType();
   return result;
 }
