@@ -79,6 +79,7 @@ struct SettingsCase {
   // MWORK belongs to nobody, so that the run by root works as nobody and runs the interpreter
   // apart, in a reduced environment; its script is the one in MWORK.
   bool mworkOfNobody = false;
+  bool directoryInItsPlace = false;  // a directory where the file would be
 };
 
 class HostSettings : public ::testing::TestWithParam<SettingsCase> {};
@@ -150,6 +151,7 @@ TEST_P(HostSettings, GiveWhatTheEnvironmentLacksAndSayWhatTheySkip) {
     GiveToNobody(dir.path());
     ASSERT_EQ(lchown(file.c_str(), 0, 0), 0);
   }
+  if (c.directoryInItsPlace) MakeDirectory(dir / "etc/cdonline.conf");
   ASSERT_EQ(chmod((dir / "etc").c_str(), c.directoryMode), 0);
   ASSERT_EQ(chown((dir / "etc").c_str(), 0, c.directoryGroup), 0);
   std::vector<std::string> program;
@@ -531,6 +533,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "drive C: has no DOS_DRIVE_C variable in the environment, and the settings "
                      "file {S} was ignored: longer than 64 KiB, so not a settings file\n",
                      false},
+        SettingsCase{"ADirectoryInItsPlaceIsIgnored",
+                     "",
+                     0644,
+                     {"COMSPEC={I}"},
+                     {CdonlineProgram(), "C:", "7"},
+                     68,
+                     "cdonline: {S}: ignored, not a regular file\n"
+                     "cdonline: error 68 (invalid drive) at 65538: opening C:\\MWORK\\FAREA.DAT; "
+                     "drive C: has no DOS_DRIVE_C variable in the environment, and the settings "
+                     "file {S} was ignored: not a regular file\n",
+                     false,
+                     {},
+                     0755,
+                     false,
+                     0,
+                     {},
+                     {},
+                     false,
+                     true},
         SettingsCase{"AMarkedEnvironmentReadsNoFile",
                      kHostLayout,
                      0644,
