@@ -179,6 +179,22 @@ TEST_F(AnotherUsersInterpreter, GetsATerminalAndSessionOfItsOwnAndOnlyWhatItNeed
   EXPECT_EQ(ReadBytes(drive + "/MWORK/FAREA.DAT"), DiscSevenOnline(DiscsAllOffline()));
 }
 
+// On the plain console, where the interpreter's output comes through a pipe: what it leaves
+// behind, writing on and on, is read no further than a limit after the interpreter's end, and
+// the run ends with the interpreter.
+TEST_F(AnotherUsersInterpreter, EndsWithTheInterpreterNotWithWhatItLeftWriting) {
+  std::string why = AsNobody(
+      "(trap '' HUP; while :; do echo flood; done) &\n"
+      "echo $! > \"$DOS_DRIVE_C/MWORK/writer\"\n"
+      "exit 3\n");
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!HasTerminfoEntry("dumb")) GTEST_SKIP() << "no terminfo entry dumb here";
+  Lingering writer{dir / "MWORK/writer"};
+  std::unique_ptr<EmulatedTerminal> terminal = Start("dumb");
+  EXPECT_GT(terminal->WaitForExit(), 0) << "the run waits for what the interpreter left behind";
+  EXPECT_EQ(ReadBytes(dir / "MWORK/FAREA.DAT"), DiscsAllOffline());
+}
+
 // Root's own run, nobody's on a terminal, and nobody's on the plain console of a terminal
 // (TERM=dumb: the terminal keeps its own Ctrl+C, which sends cdonline SIGINT).
 enum class Whose { kRootsOwn, kNobodys, kNobodysOnAPlainConsole };
