@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/run_end.h"
+#include "app/run_outcome.h"
 
 namespace cdonline {
 

@@ -1,7 +1,7 @@
 // Every way a run stops: the normal end and the failure report.
 #pragma once
 
-#include "platform/base/run_end.h"
+#include "app/run_outcome.h"
 
 namespace cdonline {
 

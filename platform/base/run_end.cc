@@ -16,31 +16,8 @@ void RaiseHostFailure(ErrorNumber number, ErrorLocation location, int hostError,
   throw end;
 }
 
-void RaiseNormalEnd(RunOutcome outcome, std::string detail) {
+void RaiseNormalEnd(OutcomeTag outcome, std::string detail) {
   throw RunEnded{ErrorNumber::kNone, 0, std::move(detail), outcome};
-}
-
-int ExitStatusOf(const RunEnded& end) {
-  if (end.IsFailure()) return NumberOf(end.errorNumber);
-  switch (end.outcome) {
-    case RunOutcome::kPutOnline:
-    case RunOutcome::kPutOffline:
-    case RunOutcome::kDryRunWouldChange:
-      return 0;
-    case RunOutcome::kDeclined:
-    case RunOutcome::kNoAnswer:
-    case RunOutcome::kDiscMissing:
-    case RunOutcome::kNoneOnline:
-    case RunOutcome::kOfflineDeclined:
-    case RunOutcome::kOfflineNoAnswer:
-    case RunOutcome::kOfflineNumberInUse:
-      return 1;
-    case RunOutcome::kNoCommandLine:
-    case RunOutcome::kInvalidNumber:
-    case RunOutcome::kOptionRefused:
-      return 2;
-  }
-  return 1;
 }
 
 }  // namespace cdonline

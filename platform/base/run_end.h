@@ -22,23 +22,9 @@ constexpr ErrorLocation MakeLocation(ErrorLocation unit, ErrorLocation site) {
   return unit * 65536U + site;
 }
 
-// How a run without a failure ended: the disc put online or offline, or one of the ends that
-// change nothing.
-enum class RunOutcome {
-  kPutOnline,
-  kDeclined,            // a CD-ROM area was online and the answer was not yes
-  kNoAnswer,            // ... and the input ended before any key came
-  kDiscMissing,         // no record of the disc
-  kNoCommandLine,       // no arguments
-  kInvalidNumber,       // a disc number outside 1..9999
-  kPutOffline,          // the online CD-ROM areas put offline under the disc number
-  kNoneOnline,          // no online CD-ROM area to put offline
-  kOfflineDeclined,     // the answer to putting them offline was not yes
-  kOfflineNoAnswer,     // ... or the input ended before any key came
-  kOfflineNumberInUse,  // --yes, where an area already carries the number: never answered so
-  kDryRunWouldChange,   // a dry run found that a run would change records
-  kOptionRefused,       // a word after the number that looks like an option and is none
-};
+// How a run without a failure ended: a tag of the program's own (app/run_outcome.h names
+// them), which this room carries without knowing any of them.
+enum class OutcomeTag : std::uint8_t;
 
 // Not derived from std::exception on purpose: nothing but main may catch it.
 struct RunEnded {
@@ -46,7 +32,7 @@ struct RunEnded {
   ErrorLocation location = 0;
   // What the failing operation found, or for an invalid number the text given; often empty.
   std::string detail = {};
-  RunOutcome outcome = RunOutcome::kPutOnline;  // for the ends that are not failures
+  OutcomeTag outcome = {};  // for the ends that are not failures
   // For a failure the host reported: its errno, and the host path it concerns (either may be
   // missing: 0, empty).
   int hostError = 0;
@@ -66,10 +52,6 @@ struct RunEnded {
                                    std::string hostPath, std::string detail = {});
 
 // Ends the run without a failure, as `outcome` says. Never returns.
-[[noreturn]] void RaiseNormalEnd(RunOutcome outcome, std::string detail = {});
-
-// The exit status for `end`: 0 for a put-online or a put-offline, 1 for an end that changed
-// nothing, 2 for a command line without a valid disc number, the ErrorNumber after a failure.
-int ExitStatusOf(const RunEnded& end);
+[[noreturn]] void RaiseNormalEnd(OutcomeTag outcome, std::string detail = {});
 
 }  // namespace cdonline

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/command_options.h"
+#include "app/run_outcome.h"
 #include "app/text_to_number.h"
 
 #include <gtest/gtest.h>
