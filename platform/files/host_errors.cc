@@ -55,14 +55,8 @@ std::optional<DeviceFault> DeviceFaultOf(int error, bool writing) {
   }
 }
 
-bool IsCopy(HostCall call) {
-  return call == HostCall::kCopy || call == HostCall::kCopyTemporary ||
-         call == HostCall::kCopyInPlace;
-}
-
 bool ReportsDevices(HostCall call) {
-  return call != HostCall::kLookup && call != HostCall::kList && call != HostCall::kStart &&
-         !IsCopy(call);
+  return call != HostCall::kLookup && call != HostCall::kList && call != HostCall::kStart;
 }
 
 bool Writes(HostCall call) {
@@ -73,14 +67,12 @@ bool Writes(HostCall call) {
 // the file-size limit too (the file may grow no further).
 bool IsDiskFull(int error, HostCall call) {
   if (call == HostCall::kWrite) return error == ENOSPC || error == EDQUOT || error == EFBIG;
-  if (call == HostCall::kStore || IsCopy(call)) return error == ENOSPC || error == EDQUOT;
+  if (call == HostCall::kStore) return error == ENOSPC || error == EDQUOT;
   return false;
 }
 
 DosStatus CodeAfter(int error, HostCall call) {
   if (IsDiskFull(error, call)) return {DosCode::kDiskFull};
-  if (call == HostCall::kCopyTemporary && error == EISDIR) return {DosCode::kGeneralFailure};
-  if (call == HostCall::kCopyInPlace && error == ELOOP) return {DosCode::kAccessDenied};
   if (call == HostCall::kLock && (error == EAGAIN || error == EACCES)) {
     return {DosCode::kSharingViolation};
   }

@@ -20,16 +20,9 @@ enum class HostCall {
   kRead,    // bytes read
   kWrite,   // bytes written in place: no room (a full disk, a quota, the file-size limit) is a
             // full disk
-  kStore,   // written bytes kept: a flush to storage, a close
+  kStore,   // written bytes kept: a flush to storage, a close, any step of doscmd's copy
   kLock,    // the run lock taken
   kStart,   // a program started
-  kCopy,    // any step of doscmd's copy, which reports DOS codes only
-  // doscmd's copy making its temporary file: EISDIR says the kernel makes no unnamed files,
-  // not that the directory refuses one.
-  kCopyTemporary,
-  // doscmd's copy opening an existing destination to write it in place, never through a
-  // symbolic link: the link (ELOOP) is refused as access denied.
-  kCopyInPlace,
 };
 
 // The DOS status for `error` (0: none) after a call of kind `call` on `hostPath`; the status

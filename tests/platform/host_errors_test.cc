@@ -47,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostErrorCase{"Permission", EPERM, kCreate, kAccessDenied},
         HostErrorCase{"IsADirectory", EISDIR, kOpen, kAccessDenied},
         HostErrorCase{"ReadOnlyFileSystem", EROFS, kCreate, kWriteProtected},
-        HostErrorCase{"ReadOnlyInTheCopy", EROFS, kCopy, kWriteProtected},
         HostErrorCase{"ProcessFiles", EMFILE, kOpen, kTooManyOpenFiles},
         HostErrorCase{"SystemFiles", ENFILE, kStart, kTooManyOpenFiles},
         HostErrorCase{"Memory", ENOMEM, kStart, kOutOfMemory},
@@ -62,29 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
         HostErrorCase{"IoOnFlush", EIO, kStore, kGeneralFailure, DeviceFault::kWriteFault},
         HostErrorCase{"IoOnLock", EIO, kLock, kGeneralFailure, DeviceFault::kReadFault},
         HostErrorCase{"IoInALookup", EIO, kLookup, kGeneralFailure},
-        HostErrorCase{"IoInTheCopy", EIO, kCopy, kGeneralFailure},
+        HostErrorCase{"IoOnStart", EIO, kStart, kGeneralFailure},
         HostErrorCase{"NoMedium", ENOMEDIUM, kRead, kGeneralFailure, DeviceFault::kDriveNotReady},
         HostErrorCase{"NoDevice", ENXIO, kWrite, kGeneralFailure, DeviceFault::kDriveNotReady},
         HostErrorCase{"NoMediumInALookup", ENOMEDIUM, kLookup, kGeneralFailure},
         // No room is a full disk only where written data had to be kept.
         HostErrorCase{"NoSpaceOnFlush", ENOSPC, kStore, kDiskFull},
         HostErrorCase{"QuotaOnClose", EDQUOT, kStore, kDiskFull},
-        HostErrorCase{"NoSpaceInTheCopy", ENOSPC, kCopy, kDiskFull},
         HostErrorCase{"NoSpaceOnCreate", ENOSPC, kCreate, kGeneralFailure},
-        HostErrorCase{"NoSpaceForTheCopysFile", ENOSPC, kCopyTemporary, kDiskFull},
-        // doscmd's copy: a directory that refuses a file, a kernel without unnamed files, a
-        // symbolic link where a file is written in place.
-        HostErrorCase{"CopyFileRefused", EACCES, kCopyTemporary, kAccessDenied},
-        HostErrorCase{"CopyFileNotPermitted", EPERM, kCopyTemporary, kAccessDenied},
-        HostErrorCase{"CopyFileReadOnly", EROFS, kCopyTemporary, kWriteProtected},
-        HostErrorCase{"NoUnnamedFiles", EISDIR, kCopyTemporary, kGeneralFailure},
-        HostErrorCase{"LinkWrittenInPlace", ELOOP, kCopyInPlace, kAccessDenied},
-        HostErrorCase{"IoInPlace", EIO, kCopyInPlace, kGeneralFailure},
         // A write in place that finds no room is a full disk too, the file-size limit with it.
         HostErrorCase{"NoSpaceOnWrite", ENOSPC, kWrite, kDiskFull},
         HostErrorCase{"QuotaOnWrite", EDQUOT, kWrite, kDiskFull},
         HostErrorCase{"FileSizeLimitOnWrite", EFBIG, kWrite, kDiskFull},
-        HostErrorCase{"FileSizeLimitInTheCopy", EFBIG, kCopy, kGeneralFailure},
         // A directory on the way that is missing is a missing path; the last name, a file.
         HostErrorCase{"MissingDirectoryOnTheWay", ENOENT, kList, kPathNotFound},
         HostErrorCase{"NoDirectoryOnTheWay", ENOTDIR, kList, kPathNotFound},

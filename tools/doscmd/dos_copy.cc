@@ -24,7 +24,7 @@ bool MayCopyInPlace(const struct stat& info) {
 DosCode CopyInPlace(int input, const std::string& destination, const struct stat& looked,
                     mode_t mode) {
   Descriptor output(open(destination.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (output.Get() < 0) return DosCodeOf(errno, HostCall::kCopyInPlace);
+  if (output.Get() < 0) return DosCodeOf(errno, CopyStep::kInPlace);
   struct stat info {};
   if (fstat(output.Get(), &info) != 0) return DosCodeOf(errno);
   if (!MayCopyInPlace(info) || info.st_ino != looked.st_ino || info.st_dev != looked.st_dev) {

@@ -50,13 +50,13 @@ int MakeTemporary(const std::string& directory, mode_t mode, std::string* name, 
     *named = false;
     return fd;
   }
-  *failure = DosCodeOf(errno, HostCall::kCopyTemporary);
+  *failure = DosCodeOf(errno, CopyStep::kTemporary);
   if (IsDenied(*failure)) return -1;
   *name = directory + "/.doscmd-copy-XXXXXX";
   SignalsHeld held;
   fd = mkostemp(name->data(), O_CLOEXEC);
   if (fd >= 0) NoteTemporaryFile(name->c_str());
-  if (fd < 0) *failure = DosCodeOf(errno, HostCall::kCopyTemporary);
+  if (fd < 0) *failure = DosCodeOf(errno, CopyStep::kTemporary);
   *named = true;
   return fd;
 }
