@@ -32,6 +32,7 @@
 #include "platform/files/system_log.h"
 #include "platform/host/host.h"
 #include "platform/process/process.h"
+#include "platform/services/host_run_identity.h"
 #include "platform/terminal/no_screen.h"
 #include "platform/terminal/plain_console.h"
 #include "platform/terminal/terminal.h"
@@ -191,10 +192,12 @@ int RunProgram(const Program& program, int argc, char** argv) {
   // Drive letters are the run's own environment's, as the interpreter and the messages see it.
   HostDosFileSystem files(
       [](const char* variable) { return LookUpEntry(CurrentHost().environment, variable); });
+  HostRunIdentity identity(
+      [](const char* variable) { return LookUpEntry(CurrentHost().environment, variable); });
   // A program run apart from the terminal shows its output through the console.
   ConsoleProgramOutput programOutput;
   HostProgramRunner runner(terminal.get(), &programOutput);
-  Host host{{files, runner, std::move(environment)}, *display, *keyboard};
+  Host host{{files, identity, runner, std::move(environment)}, *display, *keyboard};
   // Before the run may take the ids of MWORK's owner.
   JobUsers users = JobUsers::AtStart(host.environment);
   RunScope run(host);

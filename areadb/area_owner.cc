@@ -14,7 +14,7 @@ using namespace area_file_parts;
 void WorkAsAreaDirectoryOwner() {
   std::string path = AreaDirectoryPath();
   if (HasBadNameCharacter(path)) RaiseFailure(ErrorNumber::kBadFileName, kOpenBadName);
-  OwnerResult owner = Files().WorkAsOwnerOf(path);
+  OwnerResult owner = CurrentServices().identity.WorkAsOwnerOf(path);
   if (!owner.reason.empty()) {
     Session().refusedOwner = owner.owner;
     RaiseFailure(ErrorNumber::kPathFileAccessError, kDirectoryUnsafe, owner.reason);

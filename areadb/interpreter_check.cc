@@ -11,7 +11,8 @@ void RequireTrustedInterpreter() {
   const char* interpreter = FindComspec(environment);
   // Where the start itself fails (none, empty, a bad name), there is nothing to check.
   if (interpreter == nullptr || *interpreter == '\0' || HasBadNameCharacter(interpreter)) return;
-  OwnerResult checked = CurrentServices().files.CheckProgramOfSuperuser(interpreter, environment);
+  OwnerResult checked =
+      CurrentServices().identity.CheckProgramOfSuperuser(interpreter, environment);
   if (!checked.reason.empty()) {
     RaiseFailure(ErrorNumber::kPathFileAccessError, locations::kInterpreterUnsafe, checked.reason);
   }

@@ -15,11 +15,22 @@
 // could write the files anyway.
 #pragma once
 
+#include <string>
+
 #include "platform/files/dos_fs.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/path_walk.h"
 
 namespace cdonline {
+
+// What the rule found: nothing wrong, a refusal with its reason, or the code of a lookup.
+struct OwnerResult {
+  DosStatus status;
+  std::string reason;  // why it was refused, and what to do, for the operator
+  // The login name of the directory's owner where that is not the superuser: whom the
+  // operator can run the job as instead. Empty otherwise.
+  std::string owner = {};
+};
 
 // For `directory` (as its lookup found it): nothing unless this process is the superuser;
 // else refused (kAccessDenied and why) where the rule above does not hold, and otherwise,

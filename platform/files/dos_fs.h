@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/base/dos_codes.h"
 
@@ -66,14 +65,6 @@ struct LockResult {
   int holderProcess = 0;  // the holder's process id where the system names it (0: it does not)
 };
 
-struct OwnerResult {
-  DosStatus status;
-  std::string reason;  // why it was refused, and what to do, for the operator
-  // The login name of the directory's owner where that is not the superuser: whom the
-  // operator can run the job as instead. Empty otherwise.
-  std::string owner = {};
-};
-
 struct LengthResult {
   DosStatus status;
   std::int64_t length = 0;
@@ -122,23 +113,6 @@ class DosFileSystem {
   // byte alone) or another program (a lock on more of the file).
   virtual LockResult LockFile(FileHandle handle) = 0;
   virtual void ReleaseLock(FileHandle lock) = 0;
-  // For a process of the superuser: makes it work from now on as the owner of the directory
-  // `dosPath` names (its user id, group and supplementary groups), so that it can do nothing
-  // there that the owner could not. Refused (kAccessDenied, with the reason) when anyone but
-  // the superuser and that owner could change where the path leads: the directory, or one
-  // that the path really passes through from / (into every symbolic link's target), can be
-  // written by another (the directory itself may be by its owner's primary group; a sticky
-  // directory may be where its entry on the path is the superuser's or the owner's); the code
-  // of the lookup when the directory cannot be found. Does nothing for any other process.
-  virtual OwnerResult WorkAsOwnerOf(std::string_view dosPath) = 0;
-  // For a process of the superuser that is to start the program `dosPath` names (drive letters
-  // looked up in `environment`, as the program runner does): refused (kAccessDenied, with the
-  // reason) when anyone but the superuser could change the program or a directory on the way
-  // to it, by the same rule with the superuser as the owner, or could make it where it is
-  // missing. Nothing for any other process, and where the lookup fails otherwise (the start
-  // then fails as it does).
-  virtual OwnerResult CheckProgramOfSuperuser(std::string_view dosPath,
-                                              const std::vector<std::string>& environment) = 0;
   // A stamp of the contents of the file open as `handle`, such that every write that reaches
   // the file later gives another stamp (a write under way is waited for, where the file system
   // can vouch for a clone). None when that cannot be promised: the file's times are as recent

@@ -9,8 +9,6 @@
 #include <utility>
 
 #include "platform/base/shared_work.h"
-#include "platform/files/directory_owner.h"
-#include "platform/files/environment.h"
 #include "platform/files/stored_extents.h"
 
 namespace cdonline {
@@ -143,18 +141,6 @@ LockResult HostDosFileSystem::LockFile(FileHandle handle) {
 }
 
 void HostDosFileSystem::ReleaseLock(FileHandle lock) { close(lock); }
-
-OwnerResult HostDosFileSystem::WorkAsOwnerOf(std::string_view dosPath) {
-  if (geteuid() != 0) return {};
-  return WorkAsOwnerOfDirectory(ResolveDosPath(dosPath, environment_));
-}
-
-OwnerResult HostDosFileSystem::CheckProgramOfSuperuser(
-    std::string_view dosPath, const std::vector<std::string>& environment) {
-  if (geteuid() != 0) return {};
-  return cdonline::CheckProgramOfSuperuser(ResolveDosPath(
-      dosPath, [&environment](const char* name) { return LookUpEntry(environment, name); }));
-}
 
 std::optional<ContentStamp> HostDosFileSystem::StampContents(FileHandle handle) {
   return StampOfDescriptor(handle);

@@ -29,9 +29,6 @@ class HostDosFileSystem : public DosFileSystem {
   DosStatus Flush(FileHandle handle) override;
   LockResult LockFile(FileHandle handle) override;
   void ReleaseLock(FileHandle lock) override;
-  OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
-  OwnerResult CheckProgramOfSuperuser(std::string_view dosPath,
-                                      const std::vector<std::string>& environment) override;
   std::optional<ContentStamp> StampContents(FileHandle handle) override;
   StoredExtents CompareStoredExtents(FileHandle a, FileHandle b) override;
   std::string ShownHostPath(std::string_view dosPath) override;

@@ -1,7 +1,7 @@
 // The host services a run uses, given to it as one value for the length of a scope: the
 // screen and the keyboard beside the services the database work uses (HostServices: the
-// files, the program runner and the environment). Nothing else keeps a service: once the
-// scope has ended, none is left behind for a later run or test to meet.
+// files, the run's identity, the program runner and the environment). Nothing else keeps a service:
+// once the scope has ended, none is left behind for a later run or test to meet.
 #pragma once
 
 #include "platform/services/host_services.h"

@@ -1,7 +1,7 @@
-// The part of the host the database work uses: the files, the program runner and the
-// environment. The whole Host (platform/host/host.h) is one of these with the screen and the
-// keyboard beside it; its scope puts both in force, so the database code reaches the services
-// of the run without being able to reach its terminal.
+// The part of the host the database work uses: the files, the run's identity, the program
+// runner and the environment. The whole Host (platform/host/host.h) is one of these with the
+// screen and the keyboard beside it; its scope puts both in force, so the database code
+// reaches the services of the run without being able to reach its terminal.
 #pragma once
 
 #include <string>
@@ -9,11 +9,13 @@
 
 #include "platform/files/dos_fs.h"
 #include "platform/services/program_runner.h"
+#include "platform/services/run_identity.h"
 
 namespace cdonline {
 
 struct HostServices {
   DosFileSystem& files;
+  RunIdentity& identity;  // whom the run acts as: MWORK's owner, the interpreter's check
   ProgramRunner& runner;
   std::vector<std::string> environment;  // NAME=value, as the run was started with
 };

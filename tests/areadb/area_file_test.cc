@@ -9,6 +9,8 @@
 #include "tests/support/case_name.h"
 
 #include "areadb/area_record.h"
+#include "areadb/failure_locations.h"
+#include "areadb/interpreter_check.h"
 #include "platform/files/host_dos_fs.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scratch_dir.h"
@@ -371,12 +373,23 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameAfterTheWritesEndsTheRunAtTheClose) {
 }
 
 TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
-  files.Inject(FsCall::kOwner, 1, FailWith(DosCode::kAccessDenied));
+  test.identity.Inject(IdentityCall::kWorkAsOwner, 1, {DosCode::kAccessDenied});
   RunEnded end = testing::EndOf([] { WorkAsAreaDirectoryOwner(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 75);
   EXPECT_EQ(end.location, 65536U + 18);
   EXPECT_EQ(end.detail, "refused");
   EXPECT_EQ(files.Calls(FsCall::kOpen), 0);
+}
+
+// The superuser's interpreter is checked by the run's identity, as the environment names it.
+TEST_F(MemoryFiles, InterpreterCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
+  test.identity.Inject(IdentityCall::kCheckProgram, 1, {DosCode::kAccessDenied});
+  RunEnded end = testing::EndOf([] { RequireTrustedInterpreter(); });
+  EXPECT_EQ(NumberOf(end.errorNumber), 75);
+  EXPECT_EQ(end.location, locations::kInterpreterUnsafe);
+  EXPECT_EQ(end.detail, "refused");
+  EXPECT_EQ(test.identity.Calls(IdentityCall::kCheckProgram), 1);
+  EXPECT_EQ(test.identity.Calls(IdentityCall::kWorkAsOwner), 0);
 }
 
 TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {

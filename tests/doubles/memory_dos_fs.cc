@@ -185,20 +185,6 @@ LockResult MemoryDosFileSystem::LockFile(FileHandle handle) {
   return {{}, lock};
 }
 
-OwnerResult MemoryDosFileSystem::CheckProgramOfSuperuser(std::string_view,
-                                                         const std::vector<std::string>&) {
-  return {};
-}
-
-OwnerResult MemoryDosFileSystem::WorkAsOwnerOf(std::string_view) {
-  auto injection = Enter(FsCall::kOwner);
-  if (injection && !injection->failWith.Ok()) {
-    bool refused = injection->failWith.Is(DosCode::kAccessDenied);
-    return {injection->failWith, refused ? "refused" : ""};
-  }
-  return {};
-}
-
 std::optional<ContentStamp> MemoryDosFileSystem::StampContents(FileHandle handle) {
   auto injection = Enter(FsCall::kStamp);
   File* file = FileOf(handle);

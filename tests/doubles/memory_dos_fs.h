@@ -22,7 +22,6 @@ enum class FsCall {
   kLength,
   kFlush,
   kLock,
-  kOwner,
   kStamp,
   kCompareExtents
 };
@@ -70,11 +69,6 @@ class MemoryDosFileSystem : public DosFileSystem {
   LockResult LockFile(FileHandle handle) override;
   void ReleaseLock(FileHandle lock) override;
   int HeldLocks() const { return static_cast<int>(locks_.size()); }
-  // Succeeds unless an injection says otherwise (the reason is then "refused").
-  OwnerResult WorkAsOwnerOf(std::string_view dosPath) override;
-  // Nothing: files in memory have no owners.
-  OwnerResult CheckProgramOfSuperuser(std::string_view dosPath,
-                                      const std::vector<std::string>& environment) override;
   // The length and a count of the writes to the file; none when an injection fails the call.
   std::optional<ContentStamp> StampContents(FileHandle handle) override;
   // kAllShared for a clone and its source while neither is written; kNotKnown otherwise, and

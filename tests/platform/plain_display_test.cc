@@ -15,7 +15,7 @@ class Transcript : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);
     display_ = std::make_unique<PlainDisplay>(fds_[1]);
-    host_ = std::make_unique<Host>(Host{{files_, runner_, {}}, *display_, keyboard_});
+    host_ = std::make_unique<Host>(Host{{files_, identity_, runner_, {}}, *display_, keyboard_});
     scope_ = std::make_unique<HostScope>(*host_);
     StartConsole();
   }
@@ -34,6 +34,7 @@ class Transcript : public ::testing::Test {
   std::unique_ptr<PlainDisplay> display_;
   PlainKeyboard keyboard_{-1};
   MemoryDosFileSystem files_;
+  MemoryRunIdentity identity_;
   testing::RecordingRunner runner_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<HostScope> scope_;

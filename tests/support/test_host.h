@@ -11,6 +11,7 @@
 #include "platform/process/process.h"
 #include "tests/doubles/memory_console.h"
 #include "tests/doubles/memory_dos_fs.h"
+#include "tests/doubles/memory_run_identity.h"
 
 namespace cdonline::testing {
 
@@ -42,13 +43,15 @@ class RecordingRunner : public ProgramRunner {
 enum class HostInstall { kNow, kByTheRun };
 
 // The files are `files`, in memory, unless another file system is given (which must outlive
-// the object). The host and an AreaSession on it are in force for the object's lifetime,
-// unless a run's scope is to install both (HostInstall::kByTheRun).
+// the object); the run's identity is `identity`, in memory. The host and an AreaSession on it are
+// in force for the object's lifetime, unless a run's scope is to install both
+// (HostInstall::kByTheRun).
 struct TestHost {
   explicit TestHost(ScreenSize size = {}, DosFileSystem* otherFiles = nullptr,
                     HostInstall install = HostInstall::kNow)
       : display(size),
         host{{otherFiles != nullptr ? *otherFiles : files,
+              identity,
               runner,
               {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}},
              display,
@@ -62,6 +65,7 @@ struct TestHost {
   MemoryDisplay display;
   ScriptedKeyboard keyboard;
   MemoryDosFileSystem files;
+  MemoryRunIdentity identity;
   RecordingRunner runner;
   Host host;
   std::optional<HostScope> scope;
