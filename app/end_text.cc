@@ -324,7 +324,7 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end) {
   return MessageText(line);
 }
 
-std::string EndExplanation(std::string_view program, const RunEnded& end) {
+std::string StandardErrorLines(std::string_view program, const RunEnded& end) {
   if (end.IsFailure()) {
     return FailureExplanation(program, end) + "\n" + HeldSignalsLine(program, end);
   }

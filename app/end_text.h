@@ -22,7 +22,7 @@ std::string FailureExplanation(std::string_view program, const RunEnded& end);
 // by the commands that show those areas and put them offline; then, where signals asked the run to
 // end during the update and were held to its end (SignalsHeldInUpdate), a line that names them.
 // Empty for a put-online or put-offline without them.
-std::string EndExplanation(std::string_view program, const RunEnded& end);
+std::string StandardErrorLines(std::string_view program, const RunEnded& end);
 
 // The line for a put-online or put-offline, with its line end, for the operator at a terminal:
 // the disc, the areas changed (`recordsChanged`, the records written), the database and that

@@ -53,15 +53,15 @@ bool ErrorsShareTheScreen() {
 // put-online or put-offline only where standard error is a terminal), the run's line in the
 // system log, and word of a transcript that was lost.
 // `notes` are lines for standard error that waited for the terminal to be given back.
-int Finished(const cdonline::Program& program, const cdonline::RunEnded& end, bool onTerminal,
-             bool dryRun, const cdonline::Display& display, const cdonline::JobUsers& users,
-             const std::string& notes) {
+int AfterTheRun(const cdonline::Program& program, const cdonline::RunEnded& end, bool onTerminal,
+                bool dryRun, const cdonline::Display& display, const cdonline::JobUsers& users,
+                const std::string& notes) {
   using namespace cdonline;
-  int status = FinishRun(end);
+  int status = ReportRunEnd(end);
   // A dry run's findings come before the line that says how it ended, and they count: a
   // finding that could not be written fails the run.
   if (dryRun && !FinishStandardOutput(program.name) && status == 0) status = 1;
-  std::string explanation = notes + EndExplanation(program.name, end);
+  std::string explanation = notes + StandardErrorLines(program.name, end);
   if (isatty(STDERR_FILENO) != 0) explanation += DoneLine(program.name, end, RecordsChanged);
   const ConsoleState& console = CurrentConsoleState();
   bool lineOnTheScreen = !explanation.empty() && onTerminal && ErrorsShareTheScreen();
@@ -128,7 +128,7 @@ int RunProgram(const Program& program, int argc, char** argv) {
   CommandOptions options = TakeOptions(joined);
   if (!options.refused.empty()) {
     RunEnded refused{ErrorNumber::kNone, 0, options.refused, RunOutcome::kOptionRefused};
-    std::fputs(EndExplanation(name, refused).c_str(), stderr);
+    std::fputs(StandardErrorLines(name, refused).c_str(), stderr);
     return ExitStatusOf(refused);
   }
   if (options.help) {
@@ -211,10 +211,10 @@ int RunProgram(const Program& program, int argc, char** argv) {
     }
     program.procedure(options.commandText, options.run);
   } catch (const RunEnded& end) {
-    return Finished(program, end, onTerminal, dryRun, *display, users, settingsNotes);
+    return AfterTheRun(program, end, onTerminal, dryRun, *display, users, settingsNotes);
   } catch (const std::bad_alloc&) {
     RunEnded end = RunEnded::Failure(ErrorNumber::kOutOfMemory, 0);
-    return Finished(program, end, onTerminal, dryRun, *display, users, settingsNotes);
+    return AfterTheRun(program, end, onTerminal, dryRun, *display, users, settingsNotes);
   }
   std::abort();  // not reached: every path of a procedure ends in a RunEnded
 }

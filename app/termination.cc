@@ -17,7 +17,7 @@ void ReportFailure(ErrorNumber number, ErrorLocation location) {
   if (location != 0) PutText(" at pgm-ctr:" + NumberText(location));
 }
 
-int FinishRun(const RunEnded& end) {
+int ReportRunEnd(const RunEnded& end) {
   if (end.IsFailure()) ReportFailure(end.errorNumber, end.location);
   CurrentHost().display.RestoreCursorShape();
   CurrentHost().display.Finish();

@@ -16,6 +16,6 @@ void ReportFailure(ErrorNumber number, ErrorLocation location);
 // What main does with the end of a run: shows the report of a failure, restores the cursor
 // shape and leaves the screen as it stands. Returns the exit status (ExitStatusOf). The files
 // the run still has open are closed once, as its RunScope ends.
-int FinishRun(const RunEnded& end);
+int ReportRunEnd(const RunEnded& end);
 
 }  // namespace cdonline

@@ -202,7 +202,7 @@ ProgramResult RunApart(const SpawnRequest& request, Terminal* terminal, ProgramO
   channel.programEnd.Reset();
   if (error != 0) return {HostErrorStatus(error, HostCall::kStart, request.path), {}};
   TailedOutput tailed(output);
-  ProgramEnd end = EndOf(Relay(child, channel, KeysOf(terminal), &tailed));
+  ProgramEnd end = ProgramEndOf(Relay(child, channel, KeysOf(terminal), &tailed));
   end.outputSeen = true;
   end.lastLines = tailed.tail.Lines();
   return {{}, end};

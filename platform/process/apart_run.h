@@ -31,6 +31,6 @@ struct SpawnRequest {
 ProgramResult RunApart(const SpawnRequest& request, Terminal* terminal, ProgramOutput* output);
 
 // The end that a wait status tells.
-ProgramEnd EndOf(int waitStatus);
+ProgramEnd ProgramEndOf(int waitStatus);
 
 }  // namespace cdonline

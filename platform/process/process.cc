@@ -81,7 +81,7 @@ ProgramResult RunOnTheTerminal(Terminal* terminal, const std::string& path, char
   }
   if (terminal != nullptr) terminal->TakeBack();
   if (error != 0) return {HostErrorStatus(error, HostCall::kStart, path), {}};
-  return {{}, EndOf(status)};
+  return {{}, ProgramEndOf(status)};
 }
 
 // What is read of the transcript after the program's end: what it wrote before, and no more
@@ -169,7 +169,7 @@ ProgramResult RunRelayingTheTranscript(const std::string& path, char* const* arg
   for (size_t drained = 0; outputFd >= 0 && drained < kDrainLimit; drained += 4096) {
     if (PassOn(outputFd, tail, passing) != Flow::kMore) break;
   }
-  ProgramEnd end = EndOf(status);
+  ProgramEnd end = ProgramEndOf(status);
   end.outputSeen = true;
   end.lastLines = tail.Lines();
   return {{}, end};
@@ -177,7 +177,7 @@ ProgramResult RunRelayingTheTranscript(const std::string& path, char* const* arg
 
 }  // namespace
 
-ProgramEnd EndOf(int waitStatus) {
+ProgramEnd ProgramEndOf(int waitStatus) {
   ProgramEnd end;
   if (WIFSIGNALED(waitStatus)) {
     end.signalNumber = WTERMSIG(waitStatus);

@@ -22,7 +22,7 @@ class Report : public ::testing::Test {
 
 TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
   Start({80, 25});
-  EXPECT_EQ(FinishRun({ErrorNumber::kOverflow, 65537}), 6);
+  EXPECT_EQ(ReportRunEnd({ErrorNumber::kOverflow, 65537}), 6);
   EXPECT_EQ(display->Rows()[0], "");
   EXPECT_EQ(display->Rows()[1], "Error 6 at pgm-ctr: 65537");
   EXPECT_EQ(display->CursorRow(), 2);
@@ -31,14 +31,14 @@ TEST_F(Report, AtColumnOneLeavesOneEmptyRowAndShowsNumberAndLocation) {
 
 TEST_F(Report, WithoutLocationShowsTheNumberOnly) {
   Start({80, 25});
-  EXPECT_EQ(FinishRun({ErrorNumber::kBadFileNumber, 0}), 52);
+  EXPECT_EQ(ReportRunEnd({ErrorNumber::kBadFileNumber, 0}), 52);
   EXPECT_EQ(display->Rows()[1], "Error 52");
 }
 
 TEST_F(Report, AfterTextEndingNearTheRowEndStartsOnTheNextRow) {
   Start({80, 25});
   PrintText(std::string(79, 't'));
-  FinishRun({ErrorNumber::kDiskFull, 65548});
+  ReportRunEnd({ErrorNumber::kDiskFull, 65548});
   EXPECT_EQ(display->Rows()[0], std::string(79, 't'));
   EXPECT_EQ(display->Rows()[1], "Error 61 at pgm-ctr: 65548");
 }
@@ -47,7 +47,7 @@ TEST_F(Report, OnTheBottomRowScrollsFirst) {
   Start({80, 25});
   for (int i = 0; i < 24; ++i) EndLine();
   PrintText("last");
-  FinishRun({ErrorNumber::kDiskNotReady, 65538});
+  ReportRunEnd({ErrorNumber::kDiskNotReady, 65538});
   EXPECT_EQ(display->Scrolls(), 1);
   EXPECT_EQ(display->Rows()[23], "last");
   EXPECT_EQ(display->Rows()[24], "Error 71 at pgm-ctr: 65538");
@@ -55,7 +55,7 @@ TEST_F(Report, OnTheBottomRowScrollsFirst) {
 
 TEST_F(Report, WrapsAtTheRightEdgeWithoutMovingAPiece) {
   Start({20, 5});
-  FinishRun({ErrorNumber::kOverflow, 65537});
+  ReportRunEnd({ErrorNumber::kOverflow, 65537});
   EXPECT_EQ(display->Row(2), "Error 6 at pgm-ctr: ");
   EXPECT_EQ(display->Rows()[2], "65537");
 }
@@ -63,14 +63,14 @@ TEST_F(Report, WrapsAtTheRightEdgeWithoutMovingAPiece) {
 TEST_F(Report, NormalEndShowsNothingAndExitsZero) {
   Start({80, 25});
   PrintText("done");
-  EXPECT_EQ(FinishRun({}), 0);
+  EXPECT_EQ(ReportRunEnd({}), 0);
   EXPECT_EQ(display->Rows()[0], "done");
   EXPECT_EQ(display->Rows()[1], "");
 }
 
 TEST_F(Report, EveryEndRestoresTheCursorShapeAndFinishesTheScreen) {
   Start({80, 25});
-  FinishRun({});
+  ReportRunEnd({});
   EXPECT_GE(display->CursorShapeRestores(), 1);
   EXPECT_TRUE(display->Finished());
 }

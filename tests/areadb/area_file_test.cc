@@ -293,7 +293,7 @@ TEST_P(StoreFails, AtTheCloseOfAWrittenFileEndsTheRunAndClosesIt) {
   files.Inject(GetParam().call, 1, GetParam().injection);
   OpenAreaFile();
   WriteArea(1);
-  RunEnded end = testing::EndOf([] { CloseAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { CloseAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(end.location, GetParam().location);
   EXPECT_EQ(files.OpenHandles(), 0);
@@ -329,7 +329,7 @@ TEST_F(MemoryFiles, RunLockIsTakenByTheFirstOpeningAndHeldUntilTheEndOfTheRun) {
   OpenResult other = files.Open("C:\\MWORK\\FAREA.DAT", FileAccess::kReadWrite);
   LockResult held = files.LockFile(other.handle);  // another run holds it
   files.Close(other.handle);
-  RunEnded end = testing::EndOf([] { OpenAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { OpenAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 70);
   EXPECT_EQ(end.location, 65536U + 15);
   EXPECT_EQ(files.OpenHandles(), 0);
@@ -349,7 +349,7 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameEndsTheRunAtTheNextOpening) {
   OpenAreaFile();
   CloseAreaFile();
   files.ReplaceFile("C:\\MWORK\\FAREA.DAT", Records(2));
-  RunEnded end = testing::EndOf([] { OpenAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { OpenAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 70);
   EXPECT_EQ(end.location, 65536U + 19);
   EXPECT_FALSE(end.detail.empty());
@@ -363,7 +363,7 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameAfterTheWritesEndsTheRunAtTheClose) {
   OpenAreaFile();
   WriteArea(1);
   files.ReplaceFile("C:\\MWORK\\FAREA.DAT", Records(2));
-  RunEnded end = testing::EndOf([] { CloseAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { CloseAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 70);
   EXPECT_EQ(end.location, 65536U + 20);
   EXPECT_NE(end.detail.find("during the update"), std::string::npos) << end.detail;
@@ -374,7 +374,7 @@ TEST_F(MemoryFiles, AnotherFileUnderTheNameAfterTheWritesEndsTheRunAtTheClose) {
 
 TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
   test.identity.Inject(IdentityCall::kWorkAsOwner, 1, {DosCode::kAccessDenied});
-  RunEnded end = testing::EndOf([] { WorkAsAreaDirectoryOwner(); });
+  RunEnded end = testing::OutcomeOf([] { WorkAsAreaDirectoryOwner(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 75);
   EXPECT_EQ(end.location, 65536U + 18);
   EXPECT_EQ(end.detail, "refused");
@@ -384,7 +384,7 @@ TEST_F(MemoryFiles, OwnerCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
 // The superuser's interpreter is checked by the run's identity, as the environment names it.
 TEST_F(MemoryFiles, InterpreterCheckThatRefusesEndsWithAccessDeniedAndItsReason) {
   test.identity.Inject(IdentityCall::kCheckProgram, 1, {DosCode::kAccessDenied});
-  RunEnded end = testing::EndOf([] { RequireTrustedInterpreter(); });
+  RunEnded end = testing::OutcomeOf([] { RequireTrustedInterpreter(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 75);
   EXPECT_EQ(end.location, locations::kInterpreterUnsafe);
   EXPECT_EQ(end.detail, "refused");
@@ -399,7 +399,7 @@ TEST_F(MemoryFiles, CharacterDeviceFailsWith54) {
 }
 
 TEST_F(MemoryFiles, FailuresCarryADatabaseUnitLocation) {
-  RunEnded end = testing::EndOf([] { CountAreas(); });
+  RunEnded end = testing::OutcomeOf([] { CountAreas(); });
   EXPECT_EQ(NumberOf(end.errorNumber), 52);
   EXPECT_EQ(end.location / 65536, 1U);
   EXPECT_NE(end.location % 65536, 0U);

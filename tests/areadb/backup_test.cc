@@ -14,8 +14,8 @@
 namespace cdonline {
 namespace {
 
-using testing::EndOf;
 using testing::FailureOf;
+using testing::OutcomeOf;
 using testing::RecordingRunner;
 
 struct CommandCase {
@@ -100,7 +100,7 @@ TEST_F(Backup, NoComspecIsFive) {
 TEST_F(Backup, EmptyComspecIs75AtTheStartAndStartsNothing) {
   for (const char* entry : {"COMSPEC=", "COMSPEC=   "}) {
     test.host.environment = {entry};
-    RunEnded end = EndOf([] { RunCommand("copy a b"); });
+    RunEnded end = OutcomeOf([] { RunCommand("copy a b"); });
     EXPECT_EQ(NumberOf(end.errorNumber), 75) << entry;
     EXPECT_EQ(end.location, locations::kInterpreterFailed) << entry;
     EXPECT_EQ(end.hostError, 0) << entry;
@@ -156,7 +156,7 @@ TEST_P(Verify, AnythingButAnExactCopyEndsTheRun) {
     test.StartNewSession();
     DrivePrefix = "C:";
     if (digested) DigestTheRecords(3);
-    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    RunEnded end = testing::OutcomeOf([] { BackupAreaFile(); });
     EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber) << digested;
     EXPECT_EQ(end.location, GetParam().location) << digested;
     EXPECT_EQ(files.OpenHandles(), 0);
@@ -197,7 +197,7 @@ TEST_P(WrittenByAnother, CheckIsAgainstTheDatabaseAsItIsAtTheCheck) {
     if (GetParam().beforeTheCopy) files.AddFile("C:\\MWORK\\FAREA.006", changed);
   };
   int readsBefore = files.Calls(FsCall::kReadAt);
-  RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { BackupAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(end.location, GetParam().location);
   // FAREA.DAT was read again, with the copy, in one piece each (64 KiB at most): the digest speaks
@@ -244,7 +244,7 @@ TEST_F(Backup, CopyOfSeveralPiecesIsReadWholeAndComparedInEveryPiece) {
     runner.onRun = [this, copy] { files.AddFile("C:\\MWORK\\FAREA.006", copy); };
     if (c.digested) DigestTheRecords(40);
     int readsBefore = files.Calls(FsCall::kReadAt);
-    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    RunEnded end = testing::OutcomeOf([] { BackupAreaFile(); });
     EXPECT_EQ(NumberOf(end.errorNumber), c.differs ? 57 : 0) << c.digested << c.differs;
     EXPECT_EQ(end.location, c.differs ? 13U : 0U) << c.digested << c.differs;
     EXPECT_EQ(files.Calls(FsCall::kReadAt) - readsBefore, c.reads) << c.digested << c.differs;
@@ -286,7 +286,7 @@ TEST_P(SeveralParts, FirstPartThatIsNotTheCopysDecides) {
     files.SetReadersAtOnce(readers);
     DigestTheRecords(1000);
     int readsBefore = files.Calls(FsCall::kReadAt);
-    RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+    RunEnded end = testing::OutcomeOf([] { BackupAreaFile(); });
     EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber) << readers;
     EXPECT_EQ(end.location, GetParam().location) << readers;
     if (GetParam().errorNumber == 0) {
@@ -370,7 +370,7 @@ TEST_P(Clone, IsNotReadWhileTheFileSystemVouchesForIt) {
   DigestTheRecords(3);
   runner.onRun = [this] { GetParam().interpreter(files); };
   int readsBefore = files.Calls(FsCall::kReadAt);
-  RunEnded end = testing::EndOf([] { BackupAreaFile(); });
+  RunEnded end = testing::OutcomeOf([] { BackupAreaFile(); });
   EXPECT_EQ(NumberOf(end.errorNumber), GetParam().errorNumber);
   EXPECT_EQ(end.location, GetParam().location);
   EXPECT_EQ(files.Calls(FsCall::kReadAt) > readsBefore, GetParam().backupRead);

@@ -7,7 +7,7 @@
 
 namespace cdonline::testing {
 
-inline RunEnded EndOf(const std::function<void()>& code) {
+inline RunEnded OutcomeOf(const std::function<void()>& code) {
   try {
     code();
   } catch (const RunEnded& end) {
@@ -17,7 +17,7 @@ inline RunEnded EndOf(const std::function<void()>& code) {
 }
 
 inline int FailureOf(const std::function<void()>& code) {
-  return NumberOf(EndOf(code).errorNumber);
+  return NumberOf(OutcomeOf(code).errorNumber);
 }
 
 }  // namespace cdonline::testing

@@ -21,7 +21,7 @@ RunEnded Harness::Run(const std::string& commandLine,
   try {
     procedure(commandLine);
   } catch (const RunEnded& end) {
-    exitStatus = FinishRun(end);
+    exitStatus = ReportRunEnd(end);
     return end;
   }
   std::abort();  // not reached: every path of a procedure ends in a RunEnded
